@@ -1,0 +1,43 @@
+// The conversion driver: the program's own sequence from the title to the
+// closing lines. It shows the prompt, reads one key, and unless the key is X
+// copies every item of DEFS.CON that begins with "define" into NAMES.H with
+// a "#" in front, below two header lines, up to an item that begins with
+// "// EOF" or the end of the data. It handles no error and closes no file:
+// every failure is a run-time error, and the frame closes the files.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "frame/statement_register.h"
+#include "textfile/file_channels.h"
+
+namespace korvidal::app {
+
+class ConversionDriver {
+ public:
+  ConversionDriver(console::Console& console, textfile::FileChannels& channels,
+                   frame::StatementRegister& statement);
+
+  // Runs the whole sequence once; ends by the normal end (never returns
+  // normally) or by a run-time error.
+  [[noreturn]] void run();
+
+ private:
+  void convert();
+
+  console::Console& console_;
+  textfile::FileChannels& channels_;
+  frame::StatementRegister& statement_;
+
+  std::string key_text_;
+  std::string prefix_;
+  std::string item_;
+  std::string output_line_;
+};
+
+// Whether the first six bytes of `item` (all of it when shorter) equal the
+// six-byte `word`: a prefix test with no word boundary, case counting.
+bool first_six_equal(const std::string& item, const std::string& word);
+
+}  // namespace korvidal::app

@@ -1,0 +1,34 @@
+// Show line on the text screen: the cursor model of the PC screen, with the
+// fit rule, wrapping at the right edge, the scrolling area of rows 1 to H-1
+// (the bottom row is never moved or written) and the scroll that is pending
+// when the program starts with the cursor on the bottom row.
+#pragma once
+
+#include <string_view>
+
+#include "host/terminal.h"
+
+namespace korvidal::console {
+
+class ScreenWriter {
+ public:
+  // Takes size and cursor from the terminal as it was found at start-up.
+  // The terminal must be at least 2 rows high.
+  explicit ScreenWriter(host::Terminal& terminal);
+
+  void show_line(std::string_view text);
+
+ private:
+  void end_row();
+  void scroll_area();
+
+  host::Terminal& terminal_;
+  int width_;
+  int height_;
+  int row_;
+  int column_;  // width_ + 1: the row is full
+  bool pending_scroll_ = false;
+  bool written_ = false;
+};
+
+}  // namespace korvidal::console

@@ -1,0 +1,18 @@
+// The bytes of a run-time error report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame/run_time_error.h"
+
+namespace korvidal::frame {
+
+inline constexpr const char* kModuleName = "KORVIDAL";
+
+// CR LF, the message text, and for a numbered error " in module KORVIDAL at
+// address BBBB:LLLL" (load base and statement location in upper-case hex),
+// then CR LF. A start-up failure has no location part.
+std::string report_bytes(ErrorCode code, std::uint16_t load_base, std::uint16_t location);
+
+}  // namespace korvidal::frame

@@ -1,0 +1,65 @@
+// Run-time errors: how any part of the program ends it because an operation
+// failed. A raise never returns; the exception is caught only by the
+// program frame, which writes the report and runs the termination path.
+#pragma once
+
+#include <cstdint>
+
+namespace korvidal::frame {
+
+// 16 bits: message class in the high byte, number in the low byte.
+// Numbered run-time errors are class 0, so their code is the number.
+using ErrorCode = std::uint16_t;
+
+namespace error {
+inline constexpr ErrorCode kIllegalFunctionCall = 5;
+inline constexpr ErrorCode kOutOfMemory = 7;
+inline constexpr ErrorCode kOutOfStringSpace = 14;
+inline constexpr ErrorCode kDeviceTimeout = 24;
+inline constexpr ErrorCode kDeviceFault = 25;
+inline constexpr ErrorCode kOutOfPaper = 27;
+inline constexpr ErrorCode kBadFileNameOrNumber = 52;
+inline constexpr ErrorCode kFileNotFound = 53;
+inline constexpr ErrorCode kBadFileMode = 54;
+inline constexpr ErrorCode kFileAlreadyOpen = 55;
+inline constexpr ErrorCode kDeviceIoError = 57;
+inline constexpr ErrorCode kDiskFull = 61;
+inline constexpr ErrorCode kInputPastEndOfFile = 62;
+inline constexpr ErrorCode kBadFileName = 64;
+inline constexpr ErrorCode kTooManyFiles = 67;
+inline constexpr ErrorCode kDeviceUnavailable = 68;
+inline constexpr ErrorCode kPermissionDenied = 70;
+inline constexpr ErrorCode kDiskNotReady = 71;
+inline constexpr ErrorCode kDiskMediaError = 72;
+inline constexpr ErrorCode kPathFileAccessError = 75;
+inline constexpr ErrorCode kPathNotFound = 76;
+
+// Start-up failures (class 0x98): reported without a location.
+inline constexpr ErrorCode kRequiresDos210 = 0x9800;
+inline constexpr ErrorCode kDosMemoryArenaError = 0x9803;
+inline constexpr ErrorCode kFarHeapCorrupt = 0x9804;
+}  // namespace error
+
+constexpr std::uint8_t message_class(ErrorCode code) { return static_cast<std::uint8_t>(code >> 8); }
+constexpr std::uint8_t message_number(ErrorCode code) { return static_cast<std::uint8_t>(code & 0xFF); }
+constexpr bool is_startup_failure(ErrorCode code) { return code >= 0x9800; }
+
+// Deliberately not derived from std::exception: no general handler anywhere
+// can take a run-time error by accident.
+class RunTimeError {
+ public:
+  explicit RunTimeError(ErrorCode code) : code_(code) {}
+  ErrorCode code() const { return code_; }
+
+ private:
+  ErrorCode code_;
+};
+
+// The driver's normal end (after the closing lines or the quit key) and the
+// end of a redirected standard input at the key read.
+class NormalEnd {};
+
+[[noreturn]] void raise_run_time_error(ErrorCode code);
+[[noreturn]] void take_normal_end();
+
+}  // namespace korvidal::frame

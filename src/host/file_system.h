@@ -1,0 +1,121 @@
+// The file services the program asks of its host: open, create, read, write,
+// cut, close, and the facts about the current directory that the file-name
+// rules need. Every failure comes back as a FileCondition; what the program
+// makes of a condition (which run-time error) is decided outside the host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korvidal::host {
+
+// Why a file request failed. Each host maps its own error reports onto these
+// in exactly one table; the rows marked "hardware" are the conditions that a
+// PC reports through its critical-error handler.
+enum class FileCondition : std::uint8_t {
+  kNone,
+  kFileMissing,      // the file itself does not exist
+  kPathMissing,      // a directory on the way to the file does not exist
+  kAccessRefused,    // refused for a reason other than sharing: rights, a directory...
+  kNoFreeHandle,     // the process or the system has no free file handle
+  kNoRoom,           // the medium is full or a size limit is reached
+  kSharingConflict,  // hardware: another process holds the file shared or locked
+  kWriteProtected,   // hardware: the medium is write-protected
+  kUnknownUnit,      // hardware: no such unit or device
+  kOutOfPaper,       // hardware: printer out of paper
+  kWriteFault,       // hardware: write fault
+  kDriveNotReady,    // hardware: disk drive not ready (no medium)
+  kUnknownMedia,     // hardware: unknown media type
+  kDeviceNotReady,   // hardware: character device not ready
+  kHardwareFault,    // hardware: read fault, seek error, data error, the rest
+  kUnknown,          // the cause cannot be told
+};
+
+// True for the conditions that count as hardware errors: they take the
+// hardware-error rule before any other row of an error table.
+bool is_hardware_condition(FileCondition condition);
+
+// Short English name of a condition, for test messages and the double's log.
+const char* condition_name(FileCondition condition);
+
+enum class FileKind : std::uint8_t {
+  kRegular,
+  kDirectory,
+  kCharacterDevice,
+  kFifo,
+  kOther,
+};
+
+// What makes two names the same file: on a host with links, the same device
+// and the same file serial number.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t serial = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+using FileHandle = int;
+inline constexpr FileHandle kNoHandle = -1;
+
+struct FileOpen {
+  FileHandle handle = kNoHandle;
+  FileKind kind = FileKind::kRegular;
+  FileIdentity identity;
+  FileCondition failure = FileCondition::kNone;
+  bool ok() const { return failure == FileCondition::kNone; }
+};
+
+struct BlockRead {
+  std::size_t count = 0;  // 0 with no failure: the physical end of the file
+  FileCondition failure = FileCondition::kNone;
+};
+
+// A write that accepted fewer bytes than offered has failure kNone (or kNoRoom
+// when the host said why); the caller treats both as a full medium.
+struct BlockWrite {
+  std::size_t accepted = 0;
+  FileCondition failure = FileCondition::kNone;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The current directory as an absolute path, or nothing when it cannot be
+  // told (for instance it was removed).
+  virtual std::optional<std::string> current_directory() = 0;
+
+  // The names of the entries of the current directory, in any order.
+  virtual std::vector<std::string> current_directory_entries() = 0;
+
+  // The identity of the file that `name` (in the current directory) denotes,
+  // links followed; nothing when there is no such file.
+  virtual std::optional<FileIdentity> identify(const std::string& name) = 0;
+
+  // Opens an existing file for reading only, without any lock. A directory is
+  // refused (kAccessRefused): it holds no data to read.
+  virtual FileOpen open_for_reading(const std::string& name) = 0;
+
+  // Opens an existing file for writing only: never creates it, never cuts it.
+  virtual FileOpen open_for_writing(const std::string& name) = 0;
+
+  // Creates `name` as an empty ordinary file with default rights and closes
+  // it again. A file of that name that appeared meanwhile is left alone and
+  // counts as success.
+  virtual FileCondition create_empty(const std::string& name) = 0;
+
+  virtual BlockRead read_block(FileHandle handle, std::span<std::uint8_t> into) = 0;
+  virtual BlockWrite write_block(FileHandle handle, std::span<const std::uint8_t> bytes) = 0;
+
+  // Cuts the file to length zero; the file position is 0 when this is asked.
+  virtual FileCondition cut_to_zero(FileHandle handle) = 0;
+
+  // Closes the handle. The handle is given back even when the close fails.
+  virtual FileCondition close(FileHandle handle) = 0;
+};
+
+}  // namespace korvidal::host

@@ -1,0 +1,19 @@
+// The host as a whole: the services the rest of the program may use. Nothing
+// outside src/host/ talks to the operating system except through these.
+#pragma once
+
+#include "host/file_system.h"
+#include "host/standard_handles.h"
+#include "host/system_services.h"
+#include "host/terminal.h"
+
+namespace korvidal::host {
+
+struct Host {
+  FileSystem& files;
+  StandardHandles& standard;
+  Terminal& terminal;
+  SystemServices& system;
+};
+
+}  // namespace korvidal::host

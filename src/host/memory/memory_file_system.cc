@@ -1,0 +1,193 @@
+#include "host/memory/memory_file_system.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace korvidal::host::memory {
+
+const char* request_name(Request request) {
+  switch (request) {
+    case Request::kOpenRead: return "open for reading";
+    case Request::kOpenWrite: return "open for writing";
+    case Request::kCreate: return "create";
+    case Request::kRead: return "read";
+    case Request::kWrite: return "write";
+    case Request::kCut: return "cut";
+    case Request::kClose: return "close";
+  }
+  return "?";
+}
+
+MemoryFileSystem::MemoryFileSystem() = default;
+
+void MemoryFileSystem::add_file(const std::string& name, const std::string& bytes, FileKind kind) {
+  std::uint64_t serial = next_serial_++;
+  files_[serial] = File{bytes, kind, serial};
+  names_[name] = serial;
+}
+
+void MemoryFileSystem::add_link(const std::string& name, const std::string& target) {
+  names_[name] = names_.at(target);
+}
+
+void MemoryFileSystem::remove_file(const std::string& name) { names_.erase(name); }
+
+void MemoryFileSystem::set_current_directory(std::optional<std::string> directory) {
+  directory_ = std::move(directory);
+}
+
+void MemoryFileSystem::fail_next(Request request, const std::string& name, FileCondition condition,
+                                 int skip) {
+  faults_.push_back(Fault{request, name, condition, skip});
+}
+
+void MemoryFileSystem::limit_space(std::size_t bytes, FileCondition why) {
+  space_left_ = bytes;
+  short_write_reason_ = why;
+}
+
+bool MemoryFileSystem::exists(const std::string& name) const { return names_.count(name) != 0; }
+
+std::string MemoryFileSystem::contents(const std::string& name) const {
+  return files_.at(names_.at(name)).bytes;
+}
+
+std::vector<RequestRecord> MemoryFileSystem::log_of(Request request) const {
+  std::vector<RequestRecord> out;
+  for (const RequestRecord& r : log_) {
+    if (r.request == request) out.push_back(r);
+  }
+  return out;
+}
+
+FileCondition MemoryFileSystem::injected(Request request, const std::string& name) {
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->request != request || it->name != name) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      return FileCondition::kNone;
+    }
+    FileCondition condition = it->condition;
+    faults_.erase(it);
+    return condition;
+  }
+  return FileCondition::kNone;
+}
+
+MemoryFileSystem::File& MemoryFileSystem::file_of(FileHandle handle) {
+  return files_.at(names_.at(handles_.at(handle).name));
+}
+
+const std::string& MemoryFileSystem::name_of(FileHandle handle) { return handles_.at(handle).name; }
+
+std::optional<std::string> MemoryFileSystem::current_directory() { return directory_; }
+
+std::vector<std::string> MemoryFileSystem::current_directory_entries() {
+  std::vector<std::string> names;
+  for (const auto& [name, serial] : names_) names.push_back(name);
+  std::reverse(names.begin(), names.end());  // callers must not rely on any order
+  return names;
+}
+
+std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) {
+  auto it = names_.find(name);
+  if (it == names_.end()) return std::nullopt;
+  return FileIdentity{1, it->second};
+}
+
+FileOpen MemoryFileSystem::open(Request request, const std::string& name) {
+  FileOpen result;
+  result.failure = injected(request, name);
+  auto it = names_.find(name);
+  if (result.failure == FileCondition::kNone) {
+    if (it == names_.end()) {
+      result.failure = FileCondition::kFileMissing;
+    } else if (files_.at(it->second).kind == FileKind::kDirectory) {
+      result.failure = FileCondition::kAccessRefused;
+    }
+  }
+  log_.push_back(RequestRecord{request, name, 0, 0, result.failure});
+  if (!result.ok()) return result;
+  result.handle = next_handle_++;
+  result.kind = files_.at(it->second).kind;
+  result.identity = FileIdentity{1, it->second};
+  handles_[result.handle] = OpenFile{name, 0};
+  return result;
+}
+
+FileOpen MemoryFileSystem::open_for_reading(const std::string& name) {
+  return open(Request::kOpenRead, name);
+}
+
+FileOpen MemoryFileSystem::open_for_writing(const std::string& name) {
+  return open(Request::kOpenWrite, name);
+}
+
+FileCondition MemoryFileSystem::create_empty(const std::string& name) {
+  FileCondition failure = injected(Request::kCreate, name);
+  log_.push_back(RequestRecord{Request::kCreate, name, 0, 0, failure});
+  if (failure == FileCondition::kNone && !exists(name)) add_file(name, "");
+  return failure;
+}
+
+BlockRead MemoryFileSystem::read_block(FileHandle handle, std::span<std::uint8_t> into) {
+  const std::string& name = name_of(handle);
+  BlockRead result;
+  result.failure = injected(Request::kRead, name);
+  if (result.failure == FileCondition::kNone) {
+    OpenFile& open_file = handles_.at(handle);
+    const std::string& bytes = file_of(handle).bytes;
+    std::size_t available = bytes.size() > open_file.position ? bytes.size() - open_file.position : 0;
+    result.count = std::min(available, into.size());
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(open_file.position), result.count, into.begin());
+    open_file.position += result.count;
+  }
+  log_.push_back(RequestRecord{Request::kRead, name, into.size(), result.count, result.failure});
+  return result;
+}
+
+BlockWrite MemoryFileSystem::write_block(FileHandle handle, std::span<const std::uint8_t> bytes) {
+  const std::string& name = name_of(handle);
+  BlockWrite result;
+  result.failure = injected(Request::kWrite, name);
+  if (result.failure == FileCondition::kNone) {
+    result.accepted = bytes.size();
+    if (space_left_ && *space_left_ < bytes.size()) {
+      result.accepted = *space_left_;
+      result.failure = short_write_reason_;
+    }
+    if (space_left_) *space_left_ -= result.accepted;
+    File& file = file_of(handle);
+    OpenFile& open_file = handles_.at(handle);
+    if (file.kind == FileKind::kRegular) {
+      if (file.bytes.size() < open_file.position + result.accepted) {
+        file.bytes.resize(open_file.position + result.accepted);
+      }
+      std::copy_n(bytes.begin(), result.accepted,
+                  file.bytes.begin() + static_cast<std::ptrdiff_t>(open_file.position));
+    }
+    open_file.position += result.accepted;
+  }
+  log_.push_back(RequestRecord{Request::kWrite, name, bytes.size(), result.accepted, result.failure});
+  return result;
+}
+
+FileCondition MemoryFileSystem::cut_to_zero(FileHandle handle) {
+  const std::string& name = name_of(handle);
+  FileCondition failure = injected(Request::kCut, name);
+  if (failure == FileCondition::kNone) file_of(handle).bytes.clear();
+  log_.push_back(RequestRecord{Request::kCut, name, 0, 0, failure});
+  return failure;
+}
+
+FileCondition MemoryFileSystem::close(FileHandle handle) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) throw std::logic_error("close of a handle that is not open");
+  std::string name = it->second.name;
+  FileCondition failure = injected(Request::kClose, name);
+  handles_.erase(it);  // given back whether the close fails or not
+  log_.push_back(RequestRecord{Request::kClose, name, 0, 0, failure});
+  return failure;
+}
+
+}  // namespace korvidal::host::memory

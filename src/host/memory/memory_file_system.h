@@ -1,0 +1,99 @@
+// An in-memory file system for tests: files are byte vectors in one
+// directory, any request can be made to fail with any condition, the space
+// left for writing can be limited, and every request is recorded.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/file_system.h"
+
+namespace korvidal::host::memory {
+
+enum class Request : std::uint8_t { kOpenRead, kOpenWrite, kCreate, kRead, kWrite, kCut, kClose };
+
+const char* request_name(Request request);
+
+struct RequestRecord {
+  Request request;
+  std::string name;          // the file the request was about
+  std::size_t asked = 0;     // bytes asked to read or offered to write
+  std::size_t done = 0;      // bytes read or accepted
+  FileCondition failure = FileCondition::kNone;
+};
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  MemoryFileSystem();
+
+  // ---- setting up ----
+  void add_file(const std::string& name, const std::string& bytes,
+                FileKind kind = FileKind::kRegular);
+  // `name` becomes a second name of the existing file `target`.
+  void add_link(const std::string& name, const std::string& target);
+  void remove_file(const std::string& name);
+  void set_current_directory(std::optional<std::string> directory);
+  // The next request of this kind on `name` (after `skip` that succeed)
+  // fails with `condition` and changes nothing; later ones succeed again.
+  void fail_next(Request request, const std::string& name, FileCondition condition, int skip = 0);
+  // Writes accept at most this many more bytes in all; a write that does
+  // not fit is accepted in part and reports `why`.
+  void limit_space(std::size_t bytes, FileCondition why = FileCondition::kNoRoom);
+
+  // ---- looking ----
+  bool exists(const std::string& name) const;
+  std::string contents(const std::string& name) const;
+  const std::vector<RequestRecord>& log() const { return log_; }
+  std::vector<RequestRecord> log_of(Request request) const;
+  int open_handles() const { return static_cast<int>(handles_.size()); }
+
+  // ---- FileSystem ----
+  std::optional<std::string> current_directory() override;
+  std::vector<std::string> current_directory_entries() override;
+  std::optional<FileIdentity> identify(const std::string& name) override;
+  FileOpen open_for_reading(const std::string& name) override;
+  FileOpen open_for_writing(const std::string& name) override;
+  FileCondition create_empty(const std::string& name) override;
+  BlockRead read_block(FileHandle handle, std::span<std::uint8_t> into) override;
+  BlockWrite write_block(FileHandle handle, std::span<const std::uint8_t> bytes) override;
+  FileCondition cut_to_zero(FileHandle handle) override;
+  FileCondition close(FileHandle handle) override;
+
+ private:
+  struct File {
+    std::string bytes;
+    FileKind kind = FileKind::kRegular;
+    std::uint64_t serial = 0;
+  };
+  struct OpenFile {
+    std::string name;
+    std::size_t position = 0;
+  };
+  struct Fault {
+    Request request;
+    std::string name;
+    FileCondition condition;
+    int skip;
+  };
+
+  FileCondition injected(Request request, const std::string& name);
+  FileOpen open(Request request, const std::string& name);
+  File& file_of(FileHandle handle);
+  const std::string& name_of(FileHandle handle);
+
+  std::map<std::string, std::uint64_t> names_;  // name -> serial
+  std::map<std::uint64_t, File> files_;         // serial -> file
+  std::map<FileHandle, OpenFile> handles_;
+  std::vector<Fault> faults_;
+  std::vector<RequestRecord> log_;
+  std::optional<std::string> directory_ = "/game";
+  std::optional<std::size_t> space_left_;
+  FileCondition short_write_reason_ = FileCondition::kNoRoom;
+  std::uint64_t next_serial_ = 1;
+  FileHandle next_handle_ = 3;
+};
+
+}  // namespace korvidal::host::memory

@@ -1,0 +1,1 @@
+#include "host/memory/memory_system_services.h"

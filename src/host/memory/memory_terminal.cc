@@ -1,0 +1,67 @@
+#include "host/memory/memory_terminal.h"
+
+#include <stdexcept>
+
+namespace korvidal::host::memory {
+
+MemoryTerminal::MemoryTerminal(int width, int height, int cursor_row, int cursor_column)
+    : found_{width, height, cursor_row, cursor_column},
+      cells_(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), ' ')),
+      cursor_row_(cursor_row),
+      cursor_column_(cursor_column) {}
+
+void MemoryTerminal::set_row(int row, const std::string& text) {
+  std::string& cells = cells_.at(static_cast<std::size_t>(row - 1));
+  cells.replace(0, text.size(), text);
+}
+
+std::string MemoryTerminal::row_text(int row) const { return cells_.at(static_cast<std::size_t>(row - 1)); }
+
+void MemoryTerminal::put_char(int row, int column, std::uint8_t byte) {
+  if (row < 1 || row > found_.height || column < 1 || column > found_.width) {
+    throw std::out_of_range("put_char outside the screen");
+  }
+  cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = static_cast<char>(byte);
+}
+
+void MemoryTerminal::scroll_up(int top_row, int bottom_row) {
+  if (top_row < 1 || bottom_row > found_.height || top_row > bottom_row) {
+    throw std::out_of_range("scroll_up outside the screen");
+  }
+  for (int row = top_row; row < bottom_row; ++row) {
+    cells_[static_cast<std::size_t>(row - 1)] = cells_[static_cast<std::size_t>(row)];
+  }
+  cells_[static_cast<std::size_t>(bottom_row - 1)] = std::string(static_cast<std::size_t>(found_.width), ' ');
+  ++scrolls_;
+}
+
+void MemoryTerminal::place_cursor(int row, int column) {
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void MemoryTerminal::wait_for_key_press() {
+  ++waits_;
+  if (keys_during_wait.empty()) throw std::logic_error("wait with no key to end it");
+  KeyEntry key = keys_during_wait.front();
+  keys_during_wait.pop_front();
+  if (!(key.character == 0 && key.scan_code == 0)) pending_keys.push_back(key);
+}
+
+std::optional<KeyEntry> MemoryTerminal::take_key() {
+  if (pending_keys.empty()) return std::nullopt;
+  KeyEntry key = pending_keys.front();
+  pending_keys.pop_front();
+  return key;
+}
+
+void MemoryTerminal::discard_typed_ahead() {
+  ++discards_;
+  pending_keys.clear();
+}
+
+void MemoryTerminal::wait_and_discard_one_key() { ++waits_; }
+
+void MemoryTerminal::put_back() { put_back_ = true; }
+
+}  // namespace korvidal::host::memory

@@ -1,0 +1,25 @@
+// Environment, signal dispositions, pause and load base of a POSIX process.
+#pragma once
+
+#include <signal.h>
+
+#include "host/system_services.h"
+
+namespace korvidal::host::posix {
+
+class PosixSystemServices final : public SystemServices {
+ public:
+  std::optional<std::string> environment_value(const std::string& name) override;
+  void take_over_settings() override;
+  void put_back_settings() override;
+  void pause_briefly() override;
+  std::uint16_t load_base() override;
+
+ private:
+  bool taken_over_ = false;
+  struct sigaction old_interrupt_ {};
+  struct sigaction old_pipe_ {};
+  struct sigaction old_file_size_ {};
+};
+
+}  // namespace korvidal::host::posix

@@ -1,0 +1,28 @@
+// Standard input and standard output as the program sees them: whether each
+// is the console, one byte read at a time, one byte written at a time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace korvidal::host {
+
+class StandardHandles {
+ public:
+  virtual ~StandardHandles() = default;
+
+  // True only when the handle is the console device (an interactive
+  // terminal). A file, a pipe, the null device or any other device is not.
+  virtual bool output_is_console() = 0;
+  virtual bool input_is_console() = 0;
+
+  // The next byte of standard input, or nothing at its end. A failure to
+  // read counts as the end.
+  virtual std::optional<std::uint8_t> read_input_byte() = 0;
+
+  // Writes one byte to standard output at once, unbuffered. A failed or
+  // refused write loses the byte and is otherwise ignored.
+  virtual void write_output_byte(std::uint8_t byte) = 0;
+};
+
+}  // namespace korvidal::host

@@ -1,0 +1,33 @@
+// What the run-time frame asks of the host system itself: the environment,
+// the start-up settings it changes and puts back, a short pause, and the
+// place the program was loaded at.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvidal::host {
+
+class SystemServices {
+ public:
+  virtual ~SystemServices() = default;
+
+  // The value of the environment entry `name` (exact, case counts).
+  virtual std::optional<std::string> environment_value(const std::string& name) = 0;
+
+  // Start-up: the interrupt key cannot stop the program, a closed pipe or a
+  // file-size limit does not kill it, and the signals that do end it put
+  // the terminal back first. put_back_settings() undoes what this changed.
+  virtual void take_over_settings() = 0;
+  virtual void put_back_settings() = 0;
+
+  // The short pause of the exit prompt.
+  virtual void pause_briefly() = 0;
+
+  // A 16-bit number derived from where the program's code was loaded; the
+  // same for the whole run.
+  virtual std::uint16_t load_base() = 0;
+};
+
+}  // namespace korvidal::host

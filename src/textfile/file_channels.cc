@@ -1,0 +1,38 @@
+#include "textfile/file_channels.h"
+
+namespace korvidal::textfile {
+
+FileChannels::~FileChannels() {
+  // Only reached with channels still open when the program is torn down
+  // without its termination path (tests); give the handles back.
+  for (auto& slot : slots_) {
+    if (slot) files_.close(slot->handle);
+  }
+}
+
+Channel* FileChannels::find(int number) const {
+  if (number < 1 || number > kMaxChannel) return nullptr;
+  return slots_[static_cast<std::size_t>(number)].get();
+}
+
+bool FileChannels::holds_file(const std::optional<host::FileIdentity>& identity,
+                              const std::string& full_path) const {
+  for (const auto& slot : slots_) {
+    if (!slot) continue;
+    if (slot->full_path == full_path || (identity && slot->identity == *identity)) return true;
+  }
+  return false;
+}
+
+void FileChannels::release(int number) {
+  if (number >= 1 && number <= kMaxChannel) slots_[static_cast<std::size_t>(number)].reset();
+}
+
+Channel* FileChannels::first_open() const {
+  for (const auto& slot : slots_) {
+    if (slot) return slot.get();
+  }
+  return nullptr;
+}
+
+}  // namespace korvidal::textfile

@@ -1,0 +1,105 @@
+#include "textfile/file_name.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "frame/run_time_error.h"
+
+namespace korvidal::textfile {
+namespace {
+
+constexpr std::size_t kMaxFullPath = 129;
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+bool is_forbidden_byte(char c) {
+  auto b = static_cast<unsigned char>(c);
+  if (b < 0x20) return true;
+  return std::string_view("\"+,:;<=>[]|*?").find(c) != std::string_view::npos;
+}
+
+[[noreturn]] void bad_name() { frame::raise_run_time_error(frame::error::kBadFileName); }
+
+// Applies one component of a path to the components gathered so far.
+void apply_component(std::string_view component, std::vector<std::string>& parts) {
+  if (component.empty() || component == ".") return;
+  if (component == "..") {
+    if (parts.empty()) bad_name();  // would climb above the root
+    parts.pop_back();
+    return;
+  }
+  std::string part;
+  for (char c : component) part += upper(c);
+  parts.push_back(std::move(part));
+}
+
+// The checks a component of the given name must pass.
+void check_component(std::string_view component) {
+  if (component.empty() || component == "." || component == "..") return;
+  if (component.front() == '.') bad_name();
+  if (std::count(component.begin(), component.end(), '.') > 1) bad_name();
+}
+
+std::vector<std::string_view> split_components(std::string_view path) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    components.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
+
+bool equal_ignoring_letter_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string resolve_full_path(std::string_view name, host::FileSystem& files) {
+  std::string drive;
+  if (name.size() >= 2 && name[1] == ':') {
+    drive = {upper(name[0]), ':'};
+    name.remove_prefix(2);
+  }
+  if (name.size() > kMaxFullPath) bad_name();
+  for (char c : name) {
+    if (is_forbidden_byte(c)) bad_name();
+  }
+  std::vector<std::string_view> given = split_components(name);
+  for (std::string_view component : given) check_component(component);
+
+  std::vector<std::string> parts;
+  if (name.empty() || !is_separator(name.front())) {
+    std::optional<std::string> directory = files.current_directory();
+    if (!directory) frame::raise_run_time_error(frame::error::kDeviceUnavailable);
+    for (std::string_view component : split_components(*directory)) apply_component(component, parts);
+  }
+  for (std::string_view component : given) apply_component(component, parts);
+
+  std::string full = drive;
+  for (const std::string& part : parts) full += "/" + part;
+  if (parts.empty()) full += "/";
+  return full;
+}
+
+std::string find_directory_entry(std::string_view name, host::FileSystem& files) {
+  std::string exact(name);
+  if (files.identify(exact)) return exact;
+  std::vector<std::string> matches;
+  for (std::string& entry : files.current_directory_entries()) {
+    if (equal_ignoring_letter_case(entry, name)) matches.push_back(std::move(entry));
+  }
+  if (matches.empty()) return exact;
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+}  // namespace korvidal::textfile

@@ -1,0 +1,123 @@
+#include "textfile/names_writer.h"
+
+#include <string>
+
+#include "frame/run_time_error.h"
+#include "textfile/file_errors.h"
+#include "textfile/file_name.h"
+
+namespace korvidal::textfile {
+namespace {
+
+using host::FileCondition;
+using host::FileOpen;
+
+void raise(frame::ErrorCode code) { frame::raise_run_time_error(code); }
+
+// Opens NAMES.H: the existing entry for writing, or a new one created, closed
+// and opened again.
+FileOpen open_or_create(host::FileSystem& files, const std::string& entry) {
+  FileOpen opened = files.open_for_writing(entry);
+  if (opened.ok()) return opened;
+  if (opened.failure != FileCondition::kFileMissing) raise(output_open_error(opened.failure));
+
+  FileCondition created = files.create_empty(entry);
+  if (created != FileCondition::kNone) raise(output_create_error(created));
+  opened = files.open_for_writing(entry);
+  if (!opened.ok()) raise(output_reopen_error(opened.failure));
+  return opened;
+}
+
+OutputChannel& output_channel(FileChannels& channels, int number) {
+  Channel* channel = channels.find(number);
+  if (channel == nullptr) raise(frame::error::kBadFileNameOrNumber);
+  if (channel->mode != ChannelMode::kOutput) raise(frame::error::kBadFileMode);
+  return static_cast<OutputChannel&>(*channel);
+}
+
+// Passes the buffer to the file in one write request. The fill count and the
+// truncate-pending mark are cleared before their requests, so nothing that
+// failed is tried again.
+void flush(FileChannels& channels, OutputChannel& channel) {
+  host::FileSystem& files = channels.files();
+  if (channel.truncate_pending) {
+    channel.truncate_pending = false;
+    // Only an ordinary file has old contents to cut; a device takes bytes.
+    if (channel.kind == host::FileKind::kRegular) {
+      FileCondition cut = files.cut_to_zero(channel.handle);
+      if (cut != FileCondition::kNone) raise(write_error(cut));
+    }
+  }
+  std::size_t count = channel.fill;
+  channel.fill = 0;
+  if (count == 0) return;
+  host::BlockWrite written = files.write_block(channel.handle, std::span(channel.buffer.data(), count));
+  bool short_write = written.accepted < count &&
+                     (written.failure == FileCondition::kNone || written.failure == FileCondition::kNoRoom);
+  if (short_write) {
+    // The file keeps what was accepted; the channel is gone and the rest of
+    // the output with it.
+    files.close(channel.handle);
+    channels.release(channel.number);
+    raise(frame::error::kDiskFull);
+  }
+  if (written.failure != FileCondition::kNone) raise(write_error(written.failure));
+}
+
+void put_byte(FileChannels& channels, OutputChannel& channel, std::uint8_t byte) {
+  if (channel.fill == kBlockSize) flush(channels, channel);
+  channel.buffer[channel.fill++] = byte;
+  if (byte == 0x0D) {
+    channel.column = 0;
+  } else if (byte >= 0x20) {
+    ++channel.column;  // wraps from 255 to 0
+  }
+}
+
+void close_channel(FileChannels& channels, Channel& channel) {
+  if (channel.mode == ChannelMode::kOutput) flush(channels, static_cast<OutputChannel&>(channel));
+  int number = channel.number;
+  FileCondition closed = channels.files().close(channel.handle);
+  channels.release(number);
+  if (closed != FileCondition::kNone) raise(write_error(closed));
+}
+
+}  // namespace
+
+void open_for_output(FileChannels& channels, std::string_view name, int number) {
+  if (number < 1 || number > kMaxChannel || name.empty()) raise(frame::error::kBadFileNameOrNumber);
+  host::FileSystem& files = channels.files();
+  std::string full_path = resolve_full_path(name, files);
+  std::string entry = find_directory_entry(name, files);
+
+  // "The same file" is the same file, whatever name or link leads to it, so
+  // DEFS.CON is never cut while it is read.
+  std::optional<host::FileIdentity> identity = files.identify(entry);
+  if (channels.find(number) != nullptr || channels.holds_file(identity, full_path)) {
+    raise(frame::error::kFileAlreadyOpen);
+  }
+
+  FileOpen opened = open_or_create(files, entry);
+  OutputChannel* channel = channels.make<OutputChannel>(number);
+  if (channel == nullptr) {
+    files.close(opened.handle);
+    raise(frame::error::kOutOfMemory);
+  }
+  channel->handle = opened.handle;
+  channel->kind = opened.kind;
+  channel->identity = opened.identity;
+  channel->full_path = std::move(full_path);
+}
+
+void write_line(FileChannels& channels, int number, std::string_view text) {
+  OutputChannel& channel = output_channel(channels, number);
+  for (char c : text) put_byte(channels, channel, static_cast<std::uint8_t>(c));
+  put_byte(channels, channel, 0x0D);
+  put_byte(channels, channel, 0x0A);
+}
+
+void close_all(FileChannels& channels) {
+  while (Channel* channel = channels.first_open()) close_channel(channels, *channel);
+}
+
+}  // namespace korvidal::textfile
