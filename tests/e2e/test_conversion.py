@@ -1,0 +1,156 @@
+"""Whole conversions of DEFS.CON into NAMES.H, and quitting at the prompt."""
+
+import os
+import unittest
+
+from tests.e2e.korvidal_run import (
+    COMPLETED, CONVERTING_SHOWN, INPUT_PAST_END, PROMPTED, KorvidalTestCase,
+    define_file_for_output, make_folder, names_h, read_file, run_program, write_file)
+
+
+class NormalConversionTest(KorvidalTestCase):
+
+    def convert(self, defs, key=b" "):
+        folder = make_folder(self)
+        write_file(folder, "DEFS.CON", defs)
+        run = run_program(folder, stdin=key)
+        return folder, run
+
+    def test_every_message_line_and_the_names_file(self):
+        folder, run = self.convert(b"define RED 1\r\n// a comment\r\ndefine GREEN 2\r\n")
+        self.assertEqual(run.exit_code, 0)
+        self.assertEqual(run.stdout, (
+            b"KORVIDAL - DEFS.CON to NAMES.H converter\r\n"
+            b"Press X to quit, any other key to start conversion.\r\n"
+            b"\r\n"
+            b"Opening DEFS.CON...\r\n"
+            b"Opening NAMES.H...\r\n"
+            b"Converting...\r\n"
+            b"Done! I originally wrote this program for making a names.h file\r\n"
+            b"for LameDuke and my Vellumark TC\r\n"))
+        self.assertEqual(read_file(folder, "NAMES.H"), (
+            b"// This names.h file created using KORVIDAL\r\n"
+            b"// Be careful when changing this file - it is parsed by Editart and Build.\r\n"
+            b"#define RED 1\r\n"
+            b"#define GREEN 2\r\n"))
+        self.assertEqual(sorted(os.listdir(folder)), ["DEFS.CON", "NAMES.H"])
+
+    def test_any_key_but_x_starts_the_conversion(self):
+        for key in (b"y", b"\r", b"\x1b", b"1", b"\x00"):
+            with self.subTest(key=key):
+                folder, run = self.convert(b"define A 1\r\n", key=key)
+                self.assertNormalEnd(run, names_h(b"define A 1"), folder)
+
+    def test_line_rules_of_the_items(self):
+        # One line per row: what it contributes to NAMES.H after the headers.
+        rows = [
+            (b"define GREEN 1", [b"define GREEN 1"]),
+            (b"   define RED 2  ", [b"define RED 2"]),
+            (b"\tdefine BLUE 3", [b"define BLUE 3"]),
+            (b"define GREY 4\t", [b"define GREY 4\t"]),
+            (b"defined ABC 5", [b"defined ABC 5"]),
+            (b"Define PINK 6", []),
+            (b"definitely 7", []),
+            (b"defin", []),
+            (b"", []),
+            (b"     ", []),
+            (b"// a comment", []),
+            (b"define A 1, 2", [b"define A 1"]),
+            (b"\"define Q\" 9", [b"define Q"]),
+            (b"//EOF", []),
+            (b"// eof", []),
+            (b"define HIGH \x80\xff\x01\x7f", [b"define HIGH \x80\xff\x01\x7f"]),
+            (b"define " + b"L" * 300, [b"define " + b"L" * 300]),
+            (b"define NUL\x00 X", [b"define NUL X"]),
+        ]
+        defs = b"".join(line + b"\r\n" for line, _ in rows)
+        written = [item for _, items in rows for item in items]
+        folder, run = self.convert(defs)
+        self.assertNormalEnd(run, names_h(*written), folder)
+
+    def test_whole_files(self):
+        # DEFS.CON bytes -> define items in NAMES.H, and whether the last read
+        # runs past the end (62) instead of a normal end.
+        cases = [
+            ("last line without CR LF",
+             b"define A 1\r\ndefine B 2", [b"define A 1", b"define B 2"], False),
+            ("Ctrl-Z after the last CR LF",
+             b"define A 1\r\n\x1adefine B 2\r\n", [b"define A 1"], False),
+            ("Ctrl-Z right after the last line",
+             b"define A 1\x1a\r\ndefine B 2\r\n", [b"define A 1"], False),
+            ("Ctrl-Z in the middle of a line",
+             b"define A 1\r\ndefine B\x1a 2\r\ndefine C 3\r\n", [b"define A 1", b"define B"], False),
+            ("spaces after the last CR LF",
+             b"define A 1\r\ndefine B 2\r\n   ", [b"define A 1", b"define B 2"], True),
+            ("empty line at the end",
+             b"define A 1\r\n\r\n", [b"define A 1"], False),
+            ("line feeds only: one long item",
+             b"define A 1\ndefine B 2\n", [b"define A 1define B 2"], False),
+            ("carriage returns only",
+             b"define A 1\rdefine B 2\r", [b"define A 1", b"define B 2"], False),
+            ("stop marker, content after it never read",
+             b"define A 1\r\n// EOF\r\ndefine B 2\r\n   ", [b"define A 1"], False),
+            ("indented stop marker with text",
+             b"define A 1\r\n  // EOF here\r\ndefine B 2\r\n", [b"define A 1"], False),
+            ("stop marker as the last line without CR LF",
+             b"define A 1\r\n// EOF", [b"define A 1"], False),
+            ("a comma-ended define item then the rest of the line",
+             b"define A 1,define B 2\r\n", [b"define A 1", b"define B 2"], False),
+            ("no define items",
+             b"// nothing here\r\n", [], False),
+        ]
+        for name, defs, items, past_end in cases:
+            with self.subTest(name):
+                folder, run = self.convert(defs)
+                if past_end:
+                    self.assertReports(run, CONVERTING_SHOWN, INPUT_PAST_END)
+                else:
+                    self.assertEqual(run.stdout, COMPLETED)
+                    self.assertEqual(run.exit_code, 0)
+                self.assertEqual(read_file(folder, "NAMES.H"), names_h(*items))
+
+    def test_output_around_the_block_size(self):
+        # The write buffer passes 512-byte blocks; the file must not depend on
+        # where they fall.
+        for size in (512, 513, 1023, 1024, 1025, 200 * 1024 + 77):
+            with self.subTest(size=size):
+                defs, names = define_file_for_output(size)
+                folder, run = self.convert(defs)
+                self.assertNormalEnd(run, names, folder)
+                self.assertEqual(len(read_file(folder, "NAMES.H")), size)
+
+
+class QuitTest(KorvidalTestCase):
+
+    def test_x_touches_nothing(self):
+        old_names = b"old names\r\n"
+        # Files before the run -> they stay exactly so.
+        setups = [
+            ("DEFS.CON and NAMES.H", {"DEFS.CON": b"define A 1\r\n", "NAMES.H": old_names}),
+            ("DEFS.CON only", {"DEFS.CON": b"define A 1\r\n"}),
+            ("nothing at all", {}),
+        ]
+        for key in (b"x", b"X", b"x\r\n"):
+            for name, files in setups:
+                with self.subTest(key=key, files=name):
+                    folder = make_folder(self)
+                    for file_name, data in files.items():
+                        write_file(folder, file_name, data)
+                    run = run_program(folder, stdin=key)
+                    self.assertEqual(run.exit_code, 0)
+                    self.assertEqual(run.stdout, PROMPTED)
+                    self.assertEqual(sorted(os.listdir(folder)), sorted(files))
+                    for file_name, data in files.items():
+                        self.assertEqual(read_file(folder, file_name), data)
+
+    def test_empty_standard_input_ends_like_quitting(self):
+        folder = make_folder(self)
+        write_file(folder, "DEFS.CON", b"define A 1\r\n")
+        run = run_program(folder, stdin=b"")
+        self.assertEqual(run.exit_code, 0)
+        self.assertEqual(run.stdout, PROMPTED)
+        self.assertEqual(os.listdir(folder), ["DEFS.CON"])
+
+
+if __name__ == "__main__":
+    unittest.main()
