@@ -1,0 +1,136 @@
+"""What DEFS.CON and NAMES.H may be on disk, and what becomes of them."""
+
+import os
+import stat
+import threading
+import unittest
+
+from tests.e2e.korvidal_run import (
+    CONVERTING_SHOWN, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN, FILE_NOT_FOUND, HEADER,
+    INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN, PATH_FILE_ACCESS_ERROR,
+    KorvidalTestCase, make_folder, names_h, read_file, run_program, write_file)
+
+DEFS = b"define A 1\r\ndefine B 2\r\n"
+CONVERTED = names_h(b"define A 1", b"define B 2")
+
+
+class DefinitionsFileTest(KorvidalTestCase):
+
+    def test_missing_definitions_leave_the_names_file_alone(self):
+        for old_names in (None, b"old contents\r\n"):
+            with self.subTest(old_names=old_names):
+                folder = make_folder(self)
+                if old_names is not None:
+                    write_file(folder, "NAMES.H", old_names)
+                run = run_program(folder)
+                self.assertReports(run, OPENING_DEFS_SHOWN, FILE_NOT_FOUND)
+                self.assertEqual(read_file(folder, "NAMES.H"), old_names)
+
+    def test_definitions_without_any_item(self):
+        for defs in (b"", b"   ", b"\x1adefine A 1\r\n"):
+            with self.subTest(defs=defs):
+                folder = make_folder(self)
+                write_file(folder, "DEFS.CON", defs)
+                run = run_program(folder)
+                self.assertReports(run, CONVERTING_SHOWN, INPUT_PAST_END)
+                self.assertEqual(read_file(folder, "NAMES.H"), HEADER)
+
+    def test_definitions_that_are_a_directory(self):
+        folder = make_folder(self)
+        os.mkdir(os.path.join(folder, "DEFS.CON"))
+        run = run_program(folder)
+        self.assertReports(run, OPENING_DEFS_SHOWN, PATH_FILE_ACCESS_ERROR)
+        self.assertEqual(os.listdir(folder), ["DEFS.CON"])
+
+    def test_definitions_from_a_fifo(self):
+        # A FIFO is read like a device: a Ctrl-Z byte from it is data, and the
+        # data ends only when the writer closes it.
+        folder = make_folder(self)
+        fifo = os.path.join(folder, "DEFS.CON")
+        os.mkfifo(fifo)
+        data = b"define A\x1a1\r\ndefine B 2\r\n"
+
+        def feed():
+            with open(fifo, "wb") as writer:  # waits for the program to open it
+                writer.write(data)
+
+        writer = threading.Thread(target=feed, daemon=True)
+        writer.start()
+        run = run_program(folder)
+        writer.join(timeout=10)
+        self.assertFalse(writer.is_alive(), "the program never opened the FIFO")
+        self.assertNormalEnd(run, names_h(b"define A\x1a1", b"define B 2"), folder)
+
+    def test_working_folder_removed_before_start(self):
+        folder = make_folder(self)
+        gone = os.path.join(folder, "gone")
+        os.mkdir(gone)
+        # The program starts inside the folder, which is removed under it.
+        run = run_program(gone, preexec_fn=lambda: os.rmdir(gone))
+        self.assertReports(run, OPENING_DEFS_SHOWN, DEVICE_UNAVAILABLE)
+        self.assertFalse(os.path.exists(gone))
+
+
+class NamesFileTest(KorvidalTestCase):
+
+    def folder_with_definitions(self):
+        folder = make_folder(self)
+        write_file(folder, "DEFS.CON", DEFS)
+        return folder
+
+    def test_longer_old_names_file_keeps_no_old_byte(self):
+        folder = self.folder_with_definitions()
+        write_file(folder, "NAMES.H", b"\xee" * 5000)
+        run = run_program(folder)
+        self.assertNormalEnd(run, CONVERTED, folder)
+
+    def test_names_file_that_is_a_directory(self):
+        folder = self.folder_with_definitions()
+        os.mkdir(os.path.join(folder, "NAMES.H"))
+        run = run_program(folder)
+        self.assertReports(run, OPENING_NAMES_SHOWN, PATH_FILE_ACCESS_ERROR)
+        self.assertTrue(os.path.isdir(os.path.join(folder, "NAMES.H")))
+        self.assertEqual(read_file(folder, "DEFS.CON"), DEFS)
+
+    def test_names_file_linked_to_the_definitions(self):
+        folder = self.folder_with_definitions()
+        os.symlink("DEFS.CON", os.path.join(folder, "NAMES.H"))
+        run = run_program(folder)
+        self.assertReports(run, OPENING_NAMES_SHOWN, FILE_ALREADY_OPEN)
+        self.assertEqual(read_file(folder, "DEFS.CON"), DEFS)
+
+    def test_names_file_linked_to_the_null_device(self):
+        # A device takes the bytes; there is no old contents to cut.
+        folder = self.folder_with_definitions()
+        os.symlink(os.devnull, os.path.join(folder, "NAMES.H"))
+        run = run_program(folder)
+        self.assertNormalEnd(run)
+        self.assertTrue(stat.S_ISCHR(os.stat(os.devnull).st_mode))
+        self.assertEqual(os.readlink(os.path.join(folder, "NAMES.H")), os.devnull)
+
+    def test_letter_case_of_the_file_names(self):
+        # Files before the run -> the folder's entries and their bytes after it.
+        cases = [
+            ("lower-case files reused",
+             {"defs.con": DEFS, "names.h": b"old\r\n"}, {"defs.con": DEFS, "names.h": CONVERTED}),
+            ("mixed-case definitions, names file created in upper case",
+             {"Defs.Con": DEFS}, {"Defs.Con": DEFS, "NAMES.H": CONVERTED}),
+            ("lower-case definitions, names file created in upper case",
+             {"defs.con": DEFS}, {"defs.con": DEFS, "NAMES.H": CONVERTED}),
+            ("upper-case definitions, lower-case names file reused",
+             {"DEFS.CON": DEFS, "names.h": b"\xee" * 700}, {"DEFS.CON": DEFS, "names.h": CONVERTED}),
+        ]
+        for name, before, after in cases:
+            with self.subTest(name):
+                folder = make_folder(self)
+                for file_name, data in before.items():
+                    write_file(folder, file_name, data)
+                run = run_program(folder)
+                self.assertNormalEnd(run)
+                self.assertEqual(sorted(os.listdir(folder)), sorted(after))
+                for file_name, data in after.items():
+                    self.assertEqual(read_file(folder, file_name), data, file_name)
+
+
+if __name__ == "__main__":
+    unittest.main()
