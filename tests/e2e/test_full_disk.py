@@ -7,7 +7,8 @@ import unittest
 
 from tests.e2e.korvidal_run import (
     COMPLETED, CONVERTING_SHOWN, DISK_FULL, INPUT_PAST_END, KorvidalTestCase,
-    define_file_for_output, make_folder, read_file, run_on_small_disk, run_program, write_file)
+    define_file_for_output, make_folder, read_file, run_on_small_disk, run_program,
+    skip_without_mount_namespace, write_file)
 
 BLOCK = 512
 
@@ -65,6 +66,9 @@ class FullDiskCases:
 
 
 class SmallTmpfsTest(FullDiskCases, KorvidalTestCase):
+
+    def setUp(self):
+        skip_without_mount_namespace(self)
     @property
     def room(self):
         return 2 * os.sysconf("SC_PAGE_SIZE")  # tmpfs room comes in whole pages

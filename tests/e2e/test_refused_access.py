@@ -8,7 +8,7 @@ import unittest
 from tests.e2e.korvidal_run import (
     COMPLETED, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN, PATH_FILE_ACCESS_ERROR,
     PERMISSION_DENIED, KorvidalTestCase, make_folder, names_h, read_file, run_in_read_only_folder,
-    run_program, write_file)
+    run_program, skip_without_mount_namespace, write_file)
 
 NOBODY = 65534
 DEFS = b"define A 1\r\n"
@@ -62,6 +62,9 @@ class PermissionTest(KorvidalTestCase):
 
 
 class ReadOnlyMountTest(KorvidalTestCase):
+
+    def setUp(self):
+        skip_without_mount_namespace(self)
 
     def test_names_file_on_a_read_only_mount(self):
         for old_names in (None, OLD_NAMES):
