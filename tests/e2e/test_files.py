@@ -61,6 +61,20 @@ class DefinitionsFileTest(KorvidalTestCase):
         self.assertFalse(writer.is_alive(), "the program never opened the FIFO")
         self.assertNormalEnd(run, names_h(b"define A\x1a1", b"define B 2"), folder)
 
+class WorkingFolderTest(KorvidalTestCase):
+
+    def test_folder_names_are_not_judged_by_the_file_name_rules(self):
+        # The rules for bad file names cover the two fixed names, not the
+        # folders above them, however long or odd their names are.
+        for subfolder in ("a,b;c[d]", "x..y.z", "with space", os.fsdecode(b"\xe9t\xe9"),
+                          "d" * 200 + "/" + "e" * 100):
+            with self.subTest(subfolder=subfolder[:20]):
+                folder = os.path.join(make_folder(self), subfolder)
+                os.makedirs(folder)
+                write_file(folder, "DEFS.CON", DEFS)
+                run = run_program(folder)
+                self.assertNormalEnd(run, CONVERTED, folder)
+
     def test_working_folder_removed_before_start(self):
         folder = make_folder(self)
         gone = os.path.join(folder, "gone")

@@ -101,5 +101,20 @@ class FileSizeLimitTest(FullDiskCases, KorvidalTestCase):
         return run, read_file(folder, "NAMES.H")
 
 
+class NamesLinkedToFullDeviceTest(KorvidalTestCase):
+    """NAMES.H a link to a device on which every write fails for lack of room."""
+
+    def test_full_device(self):
+        for name, size, shown in (("output of one block", 300, COMPLETED),
+                                  ("output of many blocks", 5000, CONVERTING_SHOWN)):
+            with self.subTest(name):
+                folder = make_folder(self)
+                write_file(folder, "DEFS.CON", define_file_for_output(size)[0])
+                os.symlink("/dev/full", os.path.join(folder, "NAMES.H"))
+                run = run_program(folder)
+                self.assertReports(run, shown, DISK_FULL)
+                self.assertEqual(os.readlink(os.path.join(folder, "NAMES.H")), "/dev/full")
+
+
 if __name__ == "__main__":
     unittest.main()
