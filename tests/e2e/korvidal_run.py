@@ -108,6 +108,7 @@ def program_environment(extra=None):
 class Run:
     exit_code: int
     stdout: bytes
+    stderr: bytes = b""
     names: bytes = None  # NAMES.H copied out of a mount namespace, if any
 
 
@@ -131,7 +132,7 @@ def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user
         stdout=subprocess.PIPE if stdout is None else stdout,
         stderr=subprocess.PIPE, env=program_environment(env), start_new_session=True,
         preexec_fn=preexec_fn, timeout=RUN_TIMEOUT, **ids)
-    return Run(completed.returncode, completed.stdout or b"")
+    return Run(completed.returncode, completed.stdout or b"", completed.stderr)
 
 
 def define_file_for_output(size):
@@ -234,7 +235,8 @@ def run_on_small_disk(test, files, room, stdin=b" ", rlimit_fsize=None):
         write_file(seed, name, data)
     completed = _run_in_mount_namespace(
         test, folder, {"kind": "small_disk", "room": room, "rlimit_fsize": rlimit_fsize}, stdin)
-    return Run(completed.returncode, completed.stdout, read_file(folder, "result/NAMES.H"))
+    return Run(completed.returncode, completed.stdout, completed.stderr,
+               read_file(folder, "result/NAMES.H"))
 
 
 def run_in_read_only_folder(test, folder, stdin=b" "):
@@ -242,7 +244,7 @@ def run_in_read_only_folder(test, folder, stdin=b" "):
     namespace (the folder itself stays writable outside it)."""
     skip_without_mount_namespace(test)
     completed = _run_in_mount_namespace(test, folder, {"kind": "read_only"}, stdin)
-    return Run(completed.returncode, completed.stdout)
+    return Run(completed.returncode, completed.stdout, completed.stderr)
 
 
 def _fill_up(disk, room):
@@ -309,6 +311,7 @@ class KorvidalTestCase(unittest.TestCase):
         and NAMES.H holding names_expected."""
         self.assertEqual(run.exit_code, 0)
         self.assertEqual(run.stdout, COMPLETED)
+        self.assertEqual(run.stderr, b"")
         if names_expected is not None:
             names = run.names if folder is None else read_file(folder, "NAMES.H")
             self.assertEqual(names, names_expected)
@@ -317,6 +320,7 @@ class KorvidalTestCase(unittest.TestCase):
         """Standard output is shown_before followed by exactly one report per
         text, in order, and the exit code is 0. Returns the reports."""
         self.assertEqual(run.exit_code, 0)
+        self.assertEqual(run.stderr, b"")
         self.assertEqual(run.stdout[:len(shown_before)], shown_before,
                          "standard output up to the report")
         reports = parse_reports(run.stdout[len(shown_before):])
