@@ -11,6 +11,7 @@ read-only), runs the program there and copies NAMES.H back out.
 """
 
 import dataclasses
+import errno
 import json
 import os
 import re
@@ -18,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 CRLF = b"\r\n"
@@ -115,24 +117,58 @@ class Run:
 RUN_TIMEOUT = 30
 
 
-def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user=None,
-                command=None):
+def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user=None):
     """Runs the program in folder with stdin as standard input.
 
     stdout: None captures standard output; otherwise a file object or
     descriptor it is sent to (then Run.stdout is empty). user: a uid the
     program runs as, with that same number as gid and no further groups.
-    command: the argv to run instead of the program itself.
     """
     ids = {}
     if user is not None:
         ids = {"user": user, "group": user, "extra_groups": []}
     completed = subprocess.run(
-        command or [binary()], cwd=folder, input=stdin,
+        [binary()], cwd=folder, input=stdin,
         stdout=subprocess.PIPE if stdout is None else stdout,
         stderr=subprocess.PIPE, env=program_environment(env), start_new_session=True,
         preexec_fn=preexec_fn, timeout=RUN_TIMEOUT, **ids)
     return Run(completed.returncode, completed.stdout or b"", completed.stderr)
+
+
+def start_program(folder, stdin=b" "):
+    """Starts the program in folder and gives it stdin; finish() collects it."""
+    process = subprocess.Popen(
+        [binary()], cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE, env=program_environment(), start_new_session=True)
+    process.stdin.write(stdin)
+    process.stdin.close()
+    process.stdin = None
+    return process
+
+
+def finish(process):
+    stdout, stderr = process.communicate(timeout=RUN_TIMEOUT)
+    return Run(process.returncode, stdout, stderr)
+
+
+def open_fifo_once_read(test, fifo, process):
+    """Opens fifo for writing as soon as the program opens it for reading.
+    Fails the test if the program ends or takes too long first."""
+    deadline = time.monotonic() + RUN_TIMEOUT
+    while True:
+        try:
+            descriptor = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+            os.set_blocking(descriptor, True)
+            return os.fdopen(descriptor, "wb")
+        except OSError as error:
+            if error.errno != errno.ENXIO:  # ENXIO: no reader yet
+                raise
+        if process.poll() is not None:
+            test.fail("the program ended without opening %s: %r" % (fifo, finish(process)))
+        if time.monotonic() > deadline:
+            process.kill()
+            test.fail("the program did not open %s" % fifo)
+        time.sleep(0.005)
 
 
 def define_file_for_output(size):

@@ -2,13 +2,14 @@
 
 import os
 import stat
-import threading
+import signal
 import unittest
 
 from tests.e2e.korvidal_run import (
     CONVERTING_SHOWN, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN, FILE_NOT_FOUND, HEADER,
     INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN, PATH_FILE_ACCESS_ERROR,
-    KorvidalTestCase, make_folder, names_h, read_file, run_program, write_file)
+    KorvidalTestCase, finish, make_folder, names_h, open_fifo_once_read, read_file, run_program,
+    start_program, write_file)
 
 DEFS = b"define A 1\r\ndefine B 2\r\n"
 CONVERTED = names_h(b"define A 1", b"define B 2")
@@ -48,18 +49,27 @@ class DefinitionsFileTest(KorvidalTestCase):
         folder = make_folder(self)
         fifo = os.path.join(folder, "DEFS.CON")
         os.mkfifo(fifo)
-        data = b"define A\x1a1\r\ndefine B 2\r\n"
+        process = start_program(folder)
+        with open_fifo_once_read(self, fifo, process) as writer:
+            writer.write(b"define A\x1a1\r\n")
+            writer.flush()
+            writer.write(b"define B 2\r\n")
+        self.assertNormalEnd(finish(process), names_h(b"define A\x1a1", b"define B 2"), folder)
 
-        def feed():
-            with open(fifo, "wb") as writer:  # waits for the program to open it
-                writer.write(data)
+    def test_interrupt_signal_does_not_stop_the_conversion(self):
+        folder = make_folder(self)
+        fifo = os.path.join(folder, "DEFS.CON")
+        os.mkfifo(fifo)
+        process = start_program(folder)
+        with open_fifo_once_read(self, fifo, process) as writer:
+            writer.write(b"define A 1\r\n")
+            writer.flush()
+            # The program waits for more of DEFS.CON when the interrupt key
+            # is pressed.
+            os.killpg(process.pid, signal.SIGINT)
+            writer.write(b"define B 2\r\n")
+        self.assertNormalEnd(finish(process), CONVERTED, folder)
 
-        writer = threading.Thread(target=feed, daemon=True)
-        writer.start()
-        run = run_program(folder)
-        writer.join(timeout=10)
-        self.assertFalse(writer.is_alive(), "the program never opened the FIFO")
-        self.assertNormalEnd(run, names_h(b"define A\x1a1", b"define B 2"), folder)
 
 class WorkingFolderTest(KorvidalTestCase):
 
