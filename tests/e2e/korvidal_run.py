@@ -42,6 +42,7 @@ FILE_ALREADY_OPEN = b"File already open"
 DEVICE_UNAVAILABLE = b"Device unavailable"
 PERMISSION_DENIED = b"Permission denied"
 PATH_FILE_ACCESS_ERROR = b"Path/File access error"
+ILLEGAL_FUNCTION_CALL = b"Illegal function call"
 
 
 def lines(*texts):

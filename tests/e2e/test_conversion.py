@@ -4,7 +4,7 @@ import os
 import unittest
 
 from tests.e2e.korvidal_run import (
-    COMPLETED, CONVERTING_SHOWN, INPUT_PAST_END, PROMPTED, KorvidalTestCase,
+    COMPLETED, CONVERTING_SHOWN, ILLEGAL_FUNCTION_CALL, INPUT_PAST_END, PROMPTED, KorvidalTestCase,
     define_file_for_output, make_folder, names_h, read_file, run_program, write_file)
 
 
@@ -118,6 +118,33 @@ class NormalConversionTest(KorvidalTestCase):
                 folder, run = self.convert(defs)
                 self.assertNormalEnd(run, names, folder)
                 self.assertEqual(len(read_file(folder, "NAMES.H")), size)
+
+
+class LongItemTest(KorvidalTestCase):
+    """An item may gather up to 32766 bytes, counted before its trailing
+    spaces are dropped."""
+
+    def test_item_lengths(self):
+        longest = b"define " + b"L" * (32766 - 7)
+        cases = [
+            ("longest item", longest + b"\r\n", [longest], False),
+            ("one byte too long", longest + b"L\r\n", [], True),
+            ("too long only with its trailing spaces", b"define A" + b" " * 32759 + b"\r\n",
+             [], True),
+            ("line feeds only: all lines one item", b"define A 1\n" * 4000, [], True),
+            ("leading spaces are not gathered", b" " * 40000 + b"define A 1\r\n",
+             [b"define A 1"], False),
+        ]
+        for name, defs, items, too_long in cases:
+            with self.subTest(name):
+                folder = make_folder(self)
+                write_file(folder, "DEFS.CON", defs)
+                run = run_program(folder)
+                if too_long:
+                    self.assertReports(run, CONVERTING_SHOWN, ILLEGAL_FUNCTION_CALL)
+                else:
+                    self.assertNormalEnd(run)
+                self.assertEqual(read_file(folder, "NAMES.H"), names_h(*items))
 
 
 class QuitTest(KorvidalTestCase):
