@@ -116,12 +116,14 @@ class NamesFileTest(KorvidalTestCase):
         self.assertTrue(os.path.isdir(os.path.join(folder, "NAMES.H")))
         self.assertEqual(read_file(folder, "DEFS.CON"), DEFS)
 
-    def test_names_file_linked_to_the_definitions(self):
-        folder = self.folder_with_definitions()
-        os.symlink("DEFS.CON", os.path.join(folder, "NAMES.H"))
-        run = run_program(folder)
-        self.assertReports(run, OPENING_NAMES_SHOWN, FILE_ALREADY_OPEN)
-        self.assertEqual(read_file(folder, "DEFS.CON"), DEFS)
+    def test_names_file_that_is_the_definitions_file(self):
+        for name, link in (("symbolic link", os.symlink), ("hard link", os.link)):
+            with self.subTest(name):
+                folder = self.folder_with_definitions()
+                link(os.path.join(folder, "DEFS.CON"), os.path.join(folder, "NAMES.H"))
+                run = run_program(folder)
+                self.assertReports(run, OPENING_NAMES_SHOWN, FILE_ALREADY_OPEN)
+                self.assertEqual(read_file(folder, "DEFS.CON"), DEFS)
 
     def test_names_file_linked_to_the_null_device(self):
         # A device takes the bytes; there is no old contents to cut.
@@ -143,6 +145,11 @@ class NamesFileTest(KorvidalTestCase):
              {"defs.con": DEFS}, {"defs.con": DEFS, "NAMES.H": CONVERTED}),
             ("upper-case definitions, lower-case names file reused",
              {"DEFS.CON": DEFS, "names.h": b"\xee" * 700}, {"DEFS.CON": DEFS, "names.h": CONVERTED}),
+            ("both spellings present: the upper-case files are used",
+             {"DEFS.CON": DEFS, "defs.con": b"define LOWER\r\n", "NAMES.H": b"old\r\n",
+              "names.h": b"lower\r\n"},
+             {"DEFS.CON": DEFS, "defs.con": b"define LOWER\r\n", "NAMES.H": CONVERTED,
+              "names.h": b"lower\r\n"}),
         ]
         for name, before, after in cases:
             with self.subTest(name):

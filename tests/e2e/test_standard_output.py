@@ -41,6 +41,26 @@ class UnwritableOutputTest(KorvidalTestCase):
                 self.assertEqual(run.exit_code, 0)
                 self.assertEqual(read_file(folder, "NAMES.H"), names)
 
+    def test_closed_standard_output(self):
+        # With no standard output at all the files the program opens take its
+        # number; none of the lines may land in them.
+        folder = self.folder_with_definitions()
+        run = run_program(folder, preexec_fn=lambda: os.close(1))
+        self.assertEqual(run.exit_code, 0)
+        self.assertEqual(read_file(folder, "NAMES.H"), names_h(b"define A 1", b"define B 2"))
+        self.assertEqual(read_file(folder, "DEFS.CON"), DEFS)
+
+
+class ClosedStandardInputTest(KorvidalTestCase):
+
+    def test_closed_standard_input_ends_like_quitting(self):
+        folder = make_folder(self)
+        write_file(folder, "DEFS.CON", DEFS)
+        run = run_program(folder, preexec_fn=lambda: os.close(0))
+        self.assertEqual(run.exit_code, 0)
+        self.assertEqual(run.stdout, PROMPTED)
+        self.assertEqual(os.listdir(folder), ["DEFS.CON"])
+
 
 class EnvironmentEntryTest(KorvidalTestCase):
 
