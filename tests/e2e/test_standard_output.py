@@ -69,6 +69,8 @@ class EnvironmentEntryTest(KorvidalTestCase):
         cases = [
             ({"NO87": "  hello"}, b"hello\r\n"),
             ({"NO87": "hello world  "}, b"hello world  \r\n"),
+            ({"NO87": "\thello"}, b"\thello\r\n"),  # only spaces count as blanks
+            ({"NO87": os.fsdecode(b" \xe9\x01")}, b"\xe9\x01\r\n"),
             ({"NO87": "   "}, b""),
             ({"NO87": ""}, b""),
             ({"no87": "x"}, b""),
