@@ -147,9 +147,22 @@ def start_program(folder, stdin=b" "):
     return process
 
 
-def finish(process):
+def read_output_until(process, ending):
+    """Reads the program's standard output until it ends with ending (or the
+    output closes); the bytes read, which finish() no longer sees."""
+    shown = b""
+    while not shown.endswith(ending):
+        byte = os.read(process.stdout.fileno(), 1)
+        if not byte:
+            break
+        shown += byte
+    return shown
+
+
+def finish(process, shown=b""):
+    """Waits for the program; shown is output read from it before."""
     stdout, stderr = process.communicate(timeout=RUN_TIMEOUT)
-    return Run(process.returncode, stdout, stderr)
+    return Run(process.returncode, shown + stdout, stderr)
 
 
 def open_fifo_once_read(test, fifo, process):

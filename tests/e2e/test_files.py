@@ -6,10 +6,10 @@ import signal
 import unittest
 
 from tests.e2e.korvidal_run import (
-    CONVERTING_SHOWN, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN, FILE_NOT_FOUND, HEADER,
+    COMPLETED, CONVERTING_SHOWN, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN, FILE_NOT_FOUND, HEADER,
     INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN, PATH_FILE_ACCESS_ERROR,
-    KorvidalTestCase, finish, make_folder, names_h, open_fifo_once_read, read_file, run_program,
-    start_program, write_file)
+    KorvidalTestCase, finish, make_folder, names_h, open_fifo_once_read, read_file,
+    read_output_until, run_program, start_program, write_file)
 
 DEFS = b"define A 1\r\ndefine B 2\r\n"
 CONVERTED = names_h(b"define A 1", b"define B 2")
@@ -161,6 +161,41 @@ class NamesFileTest(KorvidalTestCase):
                 self.assertEqual(sorted(os.listdir(folder)), sorted(after))
                 for file_name, data in after.items():
                     self.assertEqual(read_file(folder, file_name), data, file_name)
+
+
+class NamesFifoTest(KorvidalTestCase):
+    """NAMES.H a FIFO: the bytes go to whoever reads it, with nothing cut."""
+
+    def start_with_fifos(self):
+        """Starts the program on a FIFO DEFS.CON and a FIFO NAMES.H that a
+        reader holds open; returns once NAMES.H is open in the program."""
+        folder = make_folder(self)
+        defs, names = os.path.join(folder, "DEFS.CON"), os.path.join(folder, "NAMES.H")
+        os.mkfifo(defs)
+        os.mkfifo(names)
+        reader = os.fdopen(os.open(names, os.O_RDONLY | os.O_NONBLOCK), "rb", buffering=0)
+        self.addCleanup(reader.close)
+        process = start_program(folder)
+        writer = open_fifo_once_read(self, defs, process)
+        shown = read_output_until(process, CONVERTING_SHOWN[-15:])
+        self.assertEqual(shown, CONVERTING_SHOWN)
+        return process, writer, reader, shown
+
+    def test_reader_takes_every_byte(self):
+        process, writer, reader, shown = self.start_with_fifos()
+        with writer:
+            writer.write(DEFS)
+        run = finish(process, shown)
+        self.assertNormalEnd(run)
+        self.assertEqual(reader.read(), CONVERTED)
+
+    def test_reader_gone_before_the_write_out(self):
+        process, writer, reader, shown = self.start_with_fifos()
+        reader.close()
+        with writer:
+            writer.write(DEFS)
+        run = finish(process, shown)
+        self.assertReports(run, COMPLETED, PATH_FILE_ACCESS_ERROR)
 
 
 if __name__ == "__main__":
