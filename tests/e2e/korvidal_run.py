@@ -43,6 +43,7 @@ DEVICE_UNAVAILABLE = b"Device unavailable"
 PERMISSION_DENIED = b"Permission denied"
 PATH_FILE_ACCESS_ERROR = b"Path/File access error"
 ILLEGAL_FUNCTION_CALL = b"Illegal function call"
+DEVICE_IO_ERROR = b"Device I/O error"
 
 
 def lines(*texts):

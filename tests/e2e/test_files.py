@@ -6,7 +6,7 @@ import signal
 import unittest
 
 from tests.e2e.korvidal_run import (
-    COMPLETED, CONVERTING_SHOWN, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN, FILE_NOT_FOUND, HEADER,
+    COMPLETED, CONVERTING_SHOWN, DEVICE_IO_ERROR, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN, FILE_NOT_FOUND, HEADER,
     INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN, PATH_FILE_ACCESS_ERROR,
     KorvidalTestCase, finish, make_folder, names_h, open_fifo_once_read, read_file,
     read_output_until, run_program, start_program, write_file)
@@ -42,6 +42,17 @@ class DefinitionsFileTest(KorvidalTestCase):
         run = run_program(folder)
         self.assertReports(run, OPENING_DEFS_SHOWN, PATH_FILE_ACCESS_ERROR)
         self.assertEqual(os.listdir(folder), ["DEFS.CON"])
+
+    def test_definitions_that_fail_to_read(self):
+        # The process's own memory file opens like an ordinary file, but
+        # reading it from offset 0 is an input/output error.
+        if not os.path.exists("/proc/self/mem"):
+            self.skipTest("no /proc/self/mem on this host to give a read error")
+        folder = make_folder(self)
+        os.symlink("/proc/self/mem", os.path.join(folder, "DEFS.CON"))
+        run = run_program(folder)
+        self.assertReports(run, CONVERTING_SHOWN, DEVICE_IO_ERROR)
+        self.assertEqual(read_file(folder, "NAMES.H"), HEADER)
 
     def test_definitions_from_a_fifo(self):
         # A FIFO is read like a device: a Ctrl-Z byte from it is data, and the
