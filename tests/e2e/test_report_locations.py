@@ -6,8 +6,8 @@ import resource
 import unittest
 
 from tests.e2e.korvidal_run import (
-    COMPLETED, CONVERTING_SHOWN, DISK_FULL, FILE_NOT_FOUND, ILLEGAL_FUNCTION_CALL, INPUT_PAST_END,
-    OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN, PATH_FILE_ACCESS_ERROR, KorvidalTestCase,
+    COMPLETED, CONVERTING_SHOWN, DEVICE_IO_ERROR, DISK_FULL, FILE_NOT_FOUND, ILLEGAL_FUNCTION_CALL,
+    INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN, PATH_FILE_ACCESS_ERROR, KorvidalTestCase,
     define_file_for_output, make_folder, run_program, write_file)
 
 FILE_SIZE_LIMIT = 1000
@@ -19,12 +19,15 @@ def limit_file_size():
 
 class StatementLocationTest(KorvidalTestCase):
 
-    def failing_run(self, defs=None, defs_directory=False, names_directory=False, limited=False):
+    def failing_run(self, defs=None, defs_directory=False, defs_link=None, names_directory=False,
+                    limited=False):
         folder = make_folder(self)
         if defs is not None:
             write_file(folder, "DEFS.CON", defs)
         if defs_directory:
             os.mkdir(os.path.join(folder, "DEFS.CON"))
+        if defs_link:
+            os.symlink(defs_link, os.path.join(folder, "DEFS.CON"))
         if names_directory:
             os.mkdir(os.path.join(folder, "NAMES.H"))
         return run_program(folder, preexec_fn=limit_file_size if limited else None)
@@ -55,19 +58,21 @@ class StatementLocationTest(KorvidalTestCase):
                          "every step has a location of its own")
 
     def test_location_belongs_to_the_statement_not_the_error(self):
-        # Pairs of different failures of one statement, in separate runs.
-        pairs = [
-            ("open DEFS.CON",
-             (OPENING_DEFS_SHOWN, FILE_NOT_FOUND, {}),
-             (OPENING_DEFS_SHOWN, PATH_FILE_ACCESS_ERROR, {"defs_directory": True})),
-            ("read item",
-             (CONVERTING_SHOWN, INPUT_PAST_END, {"defs": b"define A 1\r\n  "}),
-             (CONVERTING_SHOWN, ILLEGAL_FUNCTION_CALL, {"defs": b"define " + b"L" * 40000})),
+        # Different failures of one statement, each in a run of its own.
+        groups = [
+            ("open DEFS.CON", [
+                (OPENING_DEFS_SHOWN, FILE_NOT_FOUND, {}),
+                (OPENING_DEFS_SHOWN, PATH_FILE_ACCESS_ERROR, {"defs_directory": True})]),
+            ("read item", [
+                (CONVERTING_SHOWN, INPUT_PAST_END, {"defs": b"define A 1\r\n  "}),
+                (CONVERTING_SHOWN, ILLEGAL_FUNCTION_CALL, {"defs": b"define " + b"L" * 40000})]
+             + ([(CONVERTING_SHOWN, DEVICE_IO_ERROR, {"defs_link": "/proc/self/mem"})]
+                if os.path.exists("/proc/self/mem") else [])),
         ]
-        for name, (shown_1, text_1, setup_1), (shown_2, text_2, setup_2) in pairs:
+        for name, failures in groups:
             with self.subTest(name):
-                self.assertEqual(self.location(shown_1, text_1, **setup_1),
-                                 self.location(shown_2, text_2, **setup_2))
+                locations = {self.location(shown, text, **setup) for shown, text, setup in failures}
+                self.assertEqual(len(locations), 1, locations)
 
 
 if __name__ == "__main__":
