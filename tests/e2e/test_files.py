@@ -1,14 +1,14 @@
 """What DEFS.CON and NAMES.H may be on disk, and what becomes of them."""
 
 import os
-import stat
 import signal
+import stat
 import unittest
 
 from tests.e2e.korvidal_run import (
-    COMPLETED, CONVERTING_SHOWN, DEVICE_IO_ERROR, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN, FILE_NOT_FOUND, HEADER,
-    INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN, PATH_FILE_ACCESS_ERROR,
-    KorvidalTestCase, finish, make_folder, names_h, open_fifo_once_read, read_file,
+    COMPLETED, CONVERTING_SHOWN, DEVICE_IO_ERROR, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN,
+    FILE_NOT_FOUND, HEADER, INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN,
+    PATH_FILE_ACCESS_ERROR, KorvidalTestCase, finish, make_folder, names_h, open_fifo_once_read, read_file,
     read_output_until, run_program, start_program, write_file)
 
 DEFS = b"define A 1\r\ndefine B 2\r\n"

@@ -7,8 +7,8 @@ import unittest
 
 from tests.e2e.korvidal_run import (
     COMPLETED, CONVERTING_SHOWN, DEVICE_IO_ERROR, DISK_FULL, FILE_NOT_FOUND, ILLEGAL_FUNCTION_CALL,
-    INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN, PATH_FILE_ACCESS_ERROR, KorvidalTestCase,
-    define_file_for_output, make_folder, run_program, write_file)
+    INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN, PATH_FILE_ACCESS_ERROR,
+    KorvidalTestCase, define_file_for_output, make_folder, run_program, write_file)
 
 FILE_SIZE_LIMIT = 1000
 
