@@ -12,6 +12,7 @@ read-only), runs the program there and copies NAMES.H back out.
 
 import dataclasses
 import errno
+import itertools
 import json
 import os
 import re
@@ -44,6 +45,7 @@ PERMISSION_DENIED = b"Permission denied"
 PATH_FILE_ACCESS_ERROR = b"Path/File access error"
 ILLEGAL_FUNCTION_CALL = b"Illegal function call"
 DEVICE_IO_ERROR = b"Device I/O error"
+TOO_MANY_FILES = b"Too many files"
 
 
 def lines(*texts):
@@ -100,6 +102,20 @@ def binary():
     return os.path.abspath(path)
 
 
+_sanitized = None
+
+
+def sanitizer_build():
+    """Whether the program under test carries AddressSanitizer or
+    UndefinedBehaviorSanitizer, which need resources of their own."""
+    global _sanitized
+    if _sanitized is None:
+        with open(binary(), "rb") as program:
+            image = program.read()
+        _sanitized = b"__asan_init" in image or b"__ubsan_handle_" in image
+    return _sanitized
+
+
 def program_environment(extra=None):
     """A small environment for the program: no NO87 entry unless given."""
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
@@ -138,14 +154,21 @@ def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user
 
 
 def start_program(folder, stdin=b" "):
-    """Starts the program in folder and gives it stdin; finish() collects it."""
+    """Starts the program in folder and gives it stdin; finish() collects it.
+    With stdin None, standard input stays open for give_key()."""
     process = subprocess.Popen(
         [binary()], cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
         stderr=subprocess.PIPE, env=program_environment(), start_new_session=True)
+    if stdin is not None:
+        give_key(process, stdin)
+    return process
+
+
+def give_key(process, stdin=b" "):
+    """Writes the rest of standard input and closes it."""
     process.stdin.write(stdin)
     process.stdin.close()
     process.stdin = None
-    return process
 
 
 def read_output_until(process, ending):
@@ -271,10 +294,11 @@ def _run_in_mount_namespace(test, folder, plan, stdin):
     return completed
 
 
-def run_on_small_disk(test, files, room, stdin=b" ", rlimit_fsize=None):
+def run_on_small_disk(test, files, room, stdin=b" ", no_free_entry=False):
     """Runs the program in a folder on a tmpfs that holds files (name -> bytes)
-    and then has exactly room bytes free (a multiple of the page size).
-    Run.names is NAMES.H as the program left it, or None."""
+    and then has exactly room bytes free (a multiple of the page size), and,
+    with no_free_entry, no room for one more file. Run.names is NAMES.H as
+    the program left it, or None."""
     skip_without_mount_namespace(test)
     page = os.sysconf("SC_PAGE_SIZE")
     if room % page:
@@ -285,7 +309,7 @@ def run_on_small_disk(test, files, room, stdin=b" ", rlimit_fsize=None):
     for name, data in files.items():
         write_file(seed, name, data)
     completed = _run_in_mount_namespace(
-        test, folder, {"kind": "small_disk", "room": room, "rlimit_fsize": rlimit_fsize}, stdin)
+        test, folder, {"kind": "small_disk", "room": room, "no_free_entry": no_free_entry}, stdin)
     return Run(completed.returncode, completed.stdout, completed.stderr,
                read_file(folder, "result/NAMES.H"))
 
@@ -311,11 +335,21 @@ def _fill_up(disk, room):
         raise RuntimeError("filler left %d bytes, not %d" % (stats.f_bavail * stats.f_frsize, room))
 
 
+def _use_up_entries(disk):
+    """Creates empty files until the tmpfs takes no further one."""
+    for number in itertools.count():
+        try:
+            open(os.path.join(disk, ".entry%d" % number), "xb").close()
+        except OSError as error:
+            if error.errno != errno.ENOSPC:
+                raise
+            return
+
+
 def _namespace_child(plan):
     """Inside the private mount namespace: prepare the folder, run the
     program with this process's standard input and output, and exit with its
     exit code."""
-    import resource
     folder = plan["folder"]
     try:
         if plan["kind"] == "small_disk":
@@ -324,11 +358,15 @@ def _namespace_child(plan):
             os.mkdir(disk)
             seed_size = sum(os.path.getsize(os.path.join(seed, n)) for n in os.listdir(seed))
             size = seed_size + plan["room"] + (1 << 20)
-            subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d,mode=0755" % size, "tmpfs", disk],
-                           check=True)
+            options = "size=%d,mode=0755" % size
+            if plan["no_free_entry"]:
+                options += ",nr_inodes=%d" % (len(os.listdir(seed)) + 16)
+            subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", disk], check=True)
             for name in os.listdir(seed):
                 shutil.copyfile(os.path.join(seed, name), os.path.join(disk, name))
             _fill_up(disk, plan["room"])
+            if plan["no_free_entry"]:
+                _use_up_entries(disk)
             run_in = disk
         else:
             subprocess.run(["mount", "--bind", folder, folder], check=True)
@@ -338,12 +376,7 @@ def _namespace_child(plan):
         print(error, file=sys.stderr)
         sys.exit(_NAMESPACE_SETUP_FAILED)
 
-    def limit_file_size():
-        if plan.get("rlimit_fsize") is not None:
-            resource.setrlimit(resource.RLIMIT_FSIZE, (plan["rlimit_fsize"], plan["rlimit_fsize"]))
-
-    code = subprocess.run([plan["binary"]], cwd=run_in, env=plan["env"],
-                          preexec_fn=limit_file_size).returncode
+    code = subprocess.run([plan["binary"]], cwd=run_in, env=plan["env"]).returncode
     if plan["kind"] == "small_disk":
         names = os.path.join(run_in, "NAMES.H")
         if os.path.lexists(names):

@@ -1,6 +1,7 @@
 """What DEFS.CON and NAMES.H may be on disk, and what becomes of them."""
 
 import os
+import resource
 import signal
 import stat
 import unittest
@@ -8,8 +9,8 @@ import unittest
 from tests.e2e.korvidal_run import (
     COMPLETED, CONVERTING_SHOWN, DEVICE_IO_ERROR, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN,
     FILE_NOT_FOUND, HEADER, INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN,
-    PATH_FILE_ACCESS_ERROR, KorvidalTestCase, finish, make_folder, names_h, open_fifo_once_read, read_file,
-    read_output_until, run_program, start_program, write_file)
+    PATH_FILE_ACCESS_ERROR, PROMPTED, TOO_MANY_FILES, KorvidalTestCase, finish, give_key, make_folder, names_h, open_fifo_once_read, read_file,
+    read_output_until, run_program, sanitizer_build, start_program, write_file)
 
 DEFS = b"define A 1\r\ndefine B 2\r\n"
 CONVERTED = names_h(b"define A 1", b"define B 2")
@@ -172,6 +173,36 @@ class NamesFileTest(KorvidalTestCase):
                 self.assertEqual(sorted(os.listdir(folder)), sorted(after))
                 for file_name, data in after.items():
                     self.assertEqual(read_file(folder, file_name), data, file_name)
+
+
+class OpenFileLimitTest(KorvidalTestCase):
+    """The process may open no further file when it opens DEFS.CON or
+    NAMES.H."""
+
+    def test_open_file_limit(self):
+        if sanitizer_build():
+            # Their memory checks open a pipe, which fails at the limit.
+            self.skipTest("a sanitizer build needs free files of its own at the open-file limit")
+        # The limit is lowered once the prompt is shown, so the program could
+        # load and start: standard input, output and error use three files.
+        cases = [
+            ("no file free for DEFS.CON", 3, {}, OPENING_DEFS_SHOWN, FILE_NOT_FOUND, None),
+            ("no file free for a new NAMES.H", 4, {}, OPENING_NAMES_SHOWN, TOO_MANY_FILES, None),
+            ("no file free for an old NAMES.H", 4, {"NAMES.H": b"old\r\n"},
+             OPENING_NAMES_SHOWN, TOO_MANY_FILES, b"old\r\n"),
+        ]
+        for name, limit, files, shown, text, names_after in cases:
+            with self.subTest(name):
+                folder = make_folder(self)
+                write_file(folder, "DEFS.CON", DEFS)
+                for file_name, data in files.items():
+                    write_file(folder, file_name, data)
+                process = start_program(folder, stdin=None)
+                prompted = read_output_until(process, PROMPTED)
+                resource.prlimit(process.pid, resource.RLIMIT_NOFILE, (limit, limit))
+                give_key(process)
+                self.assertReports(finish(process, prompted), shown, text)
+                self.assertEqual(read_file(folder, "NAMES.H"), names_after)
 
 
 class NamesFifoTest(KorvidalTestCase):

@@ -6,8 +6,8 @@ import resource
 import unittest
 
 from tests.e2e.korvidal_run import (
-    COMPLETED, CONVERTING_SHOWN, DISK_FULL, INPUT_PAST_END, KorvidalTestCase,
-    define_file_for_output, make_folder, read_file, run_on_small_disk, run_program,
+    COMPLETED, CONVERTING_SHOWN, DISK_FULL, INPUT_PAST_END, OPENING_NAMES_SHOWN, TOO_MANY_FILES,
+    KorvidalTestCase, define_file_for_output, make_folder, read_file, run_on_small_disk, run_program,
     skip_without_mount_namespace, write_file)
 
 BLOCK = 512
@@ -85,6 +85,26 @@ class SmallTmpfsTest(FullDiskCases, KorvidalTestCase):
         run = run_on_small_disk(self, {"DEFS.CON": defs, "NAMES.H": b"\xee" * page}, page)
         self.assertReports(run, CONVERTING_SHOWN, DISK_FULL)
         self.assertEqual(run.names, names[:2 * page])
+
+
+class NoFreeEntryTest(KorvidalTestCase):
+    """A tmpfs that takes no further file: NAMES.H cannot be created."""
+
+    def setUp(self):
+        skip_without_mount_namespace(self)
+
+    def test_no_free_entry(self):
+        defs, names = define_file_for_output(300)
+        for name, old_names, shown, texts, names_after in (
+                ("missing NAMES.H", None, OPENING_NAMES_SHOWN, [TOO_MANY_FILES], None),
+                ("old NAMES.H reused", b"old\r\n", COMPLETED, [], names)):
+            with self.subTest(name):
+                files = {"DEFS.CON": defs}
+                if old_names is not None:
+                    files["NAMES.H"] = old_names
+                run = run_on_small_disk(self, files, 4096, no_free_entry=True)
+                self.assertReports(run, shown, *texts)
+                self.assertEqual(run.names, names_after)
 
 
 class FileSizeLimitTest(FullDiskCases, KorvidalTestCase):
