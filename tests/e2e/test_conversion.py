@@ -120,6 +120,35 @@ class NormalConversionTest(KorvidalTestCase):
                 self.assertEqual(len(read_file(folder, "NAMES.H")), size)
 
 
+class ReadBlockBoundaryTest(KorvidalTestCase):
+    """DEFS.CON is read in 512-byte blocks; line ends, given-back bytes and the
+    Ctrl-Z byte must work wherever a block ends."""
+
+    def convert(self, defs):
+        folder = make_folder(self)
+        write_file(folder, "DEFS.CON", defs)
+        run = run_program(folder)
+        self.assertNormalEnd(run)
+        return read_file(folder, "NAMES.H")
+
+    def test_carriage_return_only_lines_across_blocks(self):
+        # 13-byte lines put every byte of a line on some block end.
+        items = [b"define C%04d" % n for n in range(1000)]
+        self.assertEqual(self.convert(b"".join(item + b"\r" for item in items)), names_h(*items))
+
+    def test_ctrl_z_around_block_ends(self):
+        defs, _ = define_file_for_output(4000)
+        for end in list(range(505, 520)) + list(range(1019, 1030)):
+            with self.subTest(end=end):
+                kept = defs[:end]
+                parts = kept.split(b"\r\n")
+                parts[-1] = parts[-1].rstrip(b"\r")
+                items = [part.rstrip(b" ") for part in parts if part]
+                written = [item for item in items if item[:6] == b"define"]
+                names = self.convert(kept + b"\x1a" + b"define AFTER\r\n")
+                self.assertEqual(names, names_h(*written))
+
+
 class LongItemTest(KorvidalTestCase):
     """An item may gather up to 32766 bytes, counted before its trailing
     spaces are dropped."""
