@@ -16,6 +16,7 @@ import itertools
 import json
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -117,8 +118,12 @@ def sanitizer_build():
 
 
 def program_environment(extra=None):
-    """A small environment for the program: no NO87 entry unless given."""
+    """A small environment for the program: no NO87 entry unless given; the
+    sanitizers' settings pass through."""
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
     if extra:
         env.update(extra)
     return env
@@ -153,15 +158,26 @@ def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user
     return Run(completed.returncode, completed.stdout or b"", completed.stderr)
 
 
-def start_program(folder, stdin=b" "):
+def start_program(test, folder, stdin=b" "):
     """Starts the program in folder and gives it stdin; finish() collects it.
-    With stdin None, standard input stays open for give_key()."""
+    With stdin None, standard input stays open for give_key(). A program
+    still running when the test ends is killed."""
     process = subprocess.Popen(
         [binary()], cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
         stderr=subprocess.PIPE, env=program_environment(), start_new_session=True)
+    test.addCleanup(_end_process, process)
     if stdin is not None:
         give_key(process, stdin)
     return process
+
+
+def _end_process(process):
+    if process.poll() is None:
+        process.kill()
+    process.wait()
+    for stream in (process.stdin, process.stdout, process.stderr):
+        if stream is not None:
+            stream.close()
 
 
 def give_key(process, stdin=b" "):
@@ -174,8 +190,12 @@ def give_key(process, stdin=b" "):
 def read_output_until(process, ending):
     """Reads the program's standard output until it ends with ending (or the
     output closes); the bytes read, which finish() no longer sees."""
+    deadline = time.monotonic() + RUN_TIMEOUT
     shown = b""
     while not shown.endswith(ending):
+        ready, _, _ = select.select([process.stdout], [], [], max(0, deadline - time.monotonic()))
+        if not ready:
+            break  # too slow: the caller sees what came so far
         byte = os.read(process.stdout.fileno(), 1)
         if not byte:
             break
@@ -224,12 +244,10 @@ def define_file_for_output(size):
     return lines(*items), names_h(*items)
 
 
-def make_folder(test, mode=None):
+def make_folder(test):
     """A fresh empty folder, removed after the test."""
     folder = tempfile.mkdtemp(prefix="korvidal-e2e-")
     test.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-    if mode is not None:
-        os.chmod(folder, mode)
     return folder
 
 

@@ -61,7 +61,7 @@ class DefinitionsFileTest(KorvidalTestCase):
         folder = make_folder(self)
         fifo = os.path.join(folder, "DEFS.CON")
         os.mkfifo(fifo)
-        process = start_program(folder)
+        process = start_program(self, folder)
         with open_fifo_once_read(self, fifo, process) as writer:
             writer.write(b"define A\x1a1\r\n")
             writer.flush()
@@ -72,7 +72,7 @@ class DefinitionsFileTest(KorvidalTestCase):
         folder = make_folder(self)
         fifo = os.path.join(folder, "DEFS.CON")
         os.mkfifo(fifo)
-        process = start_program(folder)
+        process = start_program(self, folder)
         with open_fifo_once_read(self, fifo, process) as writer:
             writer.write(b"define A 1\r\n")
             writer.flush()
@@ -197,7 +197,7 @@ class OpenFileLimitTest(KorvidalTestCase):
                 write_file(folder, "DEFS.CON", DEFS)
                 for file_name, data in files.items():
                     write_file(folder, file_name, data)
-                process = start_program(folder, stdin=None)
+                process = start_program(self, folder, stdin=None)
                 prompted = read_output_until(process, PROMPTED)
                 resource.prlimit(process.pid, resource.RLIMIT_NOFILE, (limit, limit))
                 give_key(process)
@@ -217,7 +217,7 @@ class NamesFifoTest(KorvidalTestCase):
         os.mkfifo(names)
         reader = os.fdopen(os.open(names, os.O_RDONLY | os.O_NONBLOCK), "rb", buffering=0)
         self.addCleanup(reader.close)
-        process = start_program(folder)
+        process = start_program(self, folder)
         writer = open_fifo_once_read(self, defs, process)
         shown = read_output_until(process, CONVERTING_SHOWN[-15:])
         self.assertEqual(shown, CONVERTING_SHOWN)
