@@ -52,6 +52,8 @@ class NormalConversionTest(KorvidalTestCase):
             (b"Define PINK 6", []),
             (b"definitely 7", []),
             (b"defin", []),
+            (b"define", [b"define"]),
+            (b"define   ", [b"define"]),
             (b"", []),
             (b"     ", []),
             (b"// a comment", []),
@@ -98,6 +100,10 @@ class NormalConversionTest(KorvidalTestCase):
              b"define A 1,define B 2\r\n", [b"define A 1", b"define B 2"], False),
             ("no define items",
              b"// nothing here\r\n", [], False),
+            ("quoted item across a line end, comma kept",
+             b"\"define Q 1,\r\n 2\"\r\ndefine B 2\r\n", [b"define Q 1,\r\n 2", b"define B 2"], False),
+            ("quoted item without its closing quote",
+             b"define A 1\r\n\"define Q 1\r\n", [b"define A 1", b"define Q 1\r\n"], False),
         ]
         for name, defs, items, past_end in cases:
             with self.subTest(name):
