@@ -1,0 +1,436 @@
+"""Runs the built korvidal program as a user would and describes what it shows.
+
+The program runs in a folder of its own, with standard input and output
+redirected and no controlling terminal, so the key wait returns at once and
+the first byte of standard input is the key. KORVIDAL_BINARY names the
+program under test.
+
+The module is also its own helper inside a private mount namespace: run as a
+script with --in-mount-namespace it mounts a small tmpfs (or makes a folder
+read-only), runs the program there and copies NAMES.H back out.
+"""
+
+import dataclasses
+import errno
+import itertools
+import json
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+CRLF = b"\r\n"
+
+TITLE = b"KORVIDAL - DEFS.CON to NAMES.H converter"
+PROMPT = b"Press X to quit, any other key to start conversion."
+OPENING_DEFS = b"Opening DEFS.CON..."
+OPENING_NAMES = b"Opening NAMES.H..."
+CONVERTING = b"Converting..."
+CLOSING_1 = b"Done! I originally wrote this program for making a names.h file"
+CLOSING_2 = b"for LameDuke and my Vellumark TC"
+
+HEADER_1 = b"// This names.h file created using KORVIDAL"
+HEADER_2 = b"// Be careful when changing this file - it is parsed by Editart and Build."
+
+FILE_NOT_FOUND = b"File not found"
+DISK_FULL = b"Disk full"
+INPUT_PAST_END = b"Input past end of file"
+FILE_ALREADY_OPEN = b"File already open"
+DEVICE_UNAVAILABLE = b"Device unavailable"
+PERMISSION_DENIED = b"Permission denied"
+PATH_FILE_ACCESS_ERROR = b"Path/File access error"
+ILLEGAL_FUNCTION_CALL = b"Illegal function call"
+DEVICE_IO_ERROR = b"Device I/O error"
+TOO_MANY_FILES = b"Too many files"
+
+
+def lines(*texts):
+    """The bytes of the given lines, each ending in CR LF."""
+    return b"".join(text + CRLF for text in texts)
+
+
+# What standard output holds up to each step of the driver.
+PROMPTED = lines(TITLE, PROMPT)
+OPENING_DEFS_SHOWN = PROMPTED + lines(b"", OPENING_DEFS)
+OPENING_NAMES_SHOWN = OPENING_DEFS_SHOWN + lines(OPENING_NAMES)
+CONVERTING_SHOWN = OPENING_NAMES_SHOWN + lines(CONVERTING)
+COMPLETED = CONVERTING_SHOWN + lines(CLOSING_1, CLOSING_2)
+
+HEADER = lines(HEADER_1, HEADER_2)
+
+
+def names_h(*items):
+    """NAMES.H as the conversion writes it for the given define items."""
+    return HEADER + b"".join(b"#" + item + CRLF for item in items)
+
+
+_REPORT = re.compile(
+    rb"\r\n(?P<text>[^\r\n]*) in module KORVIDAL at address "
+    rb"(?P<base>[0-9A-F]{4}):(?P<location>[0-9A-F]{4})\r\n")
+
+
+@dataclasses.dataclass(frozen=True)
+class Report:
+    text: bytes
+    load_base: int
+    location: int
+
+
+def parse_reports(data):
+    """The run-time error reports that make up data, in order; None when data
+    holds anything else."""
+    reports = []
+    position = 0
+    while position < len(data):
+        match = _REPORT.match(data, position)
+        if match is None:
+            return None
+        reports.append(Report(match["text"], int(match["base"], 16), int(match["location"], 16)))
+        position = match.end()
+    return reports
+
+
+def binary():
+    path = os.environ.get("KORVIDAL_BINARY")
+    if not path:
+        here = os.path.dirname(os.path.abspath(__file__))
+        path = os.path.join(here, "..", "..", "build", "default", "src", "korvidal")
+    return os.path.abspath(path)
+
+
+_sanitized = None
+
+
+def sanitizer_build():
+    """Whether the program under test carries AddressSanitizer or
+    UndefinedBehaviorSanitizer, which need resources of their own."""
+    global _sanitized
+    if _sanitized is None:
+        with open(binary(), "rb") as program:
+            image = program.read()
+        _sanitized = b"__asan_init" in image or b"__ubsan_handle_" in image
+    return _sanitized
+
+
+def program_environment(extra=None):
+    """A small environment for the program: no NO87 entry unless given; the
+    sanitizers' settings pass through."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
+    if extra:
+        env.update(extra)
+    return env
+
+
+@dataclasses.dataclass
+class Run:
+    exit_code: int
+    stdout: bytes
+    stderr: bytes = b""
+    names: bytes = None  # NAMES.H copied out of a mount namespace, if any
+
+
+RUN_TIMEOUT = 30
+
+
+def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user=None):
+    """Runs the program in folder with stdin as standard input.
+
+    stdout: None captures standard output; otherwise a file object or
+    descriptor it is sent to (then Run.stdout is empty). user: a uid the
+    program runs as, with that same number as gid and no further groups.
+    """
+    ids = {}
+    if user is not None:
+        ids = {"user": user, "group": user, "extra_groups": []}
+    completed = subprocess.run(
+        [binary()], cwd=folder, input=stdin,
+        stdout=subprocess.PIPE if stdout is None else stdout,
+        stderr=subprocess.PIPE, env=program_environment(env), start_new_session=True,
+        preexec_fn=preexec_fn, timeout=RUN_TIMEOUT, **ids)
+    return Run(completed.returncode, completed.stdout or b"", completed.stderr)
+
+
+def start_program(test, folder, stdin=b" "):
+    """Starts the program in folder and gives it stdin; finish() collects it.
+    With stdin None, standard input stays open for give_key(). A program
+    still running when the test ends is killed."""
+    process = subprocess.Popen(
+        [binary()], cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE, env=program_environment(), start_new_session=True)
+    test.addCleanup(_end_process, process)
+    if stdin is not None:
+        give_key(process, stdin)
+    return process
+
+
+def _end_process(process):
+    if process.poll() is None:
+        process.kill()
+    process.wait()
+    for stream in (process.stdin, process.stdout, process.stderr):
+        if stream is not None:
+            stream.close()
+
+
+def give_key(process, stdin=b" "):
+    """Writes the rest of standard input and closes it."""
+    process.stdin.write(stdin)
+    process.stdin.close()
+    process.stdin = None
+
+
+def read_output_until(process, ending):
+    """Reads the program's standard output until it ends with ending (or the
+    output closes); the bytes read, which finish() no longer sees."""
+    deadline = time.monotonic() + RUN_TIMEOUT
+    shown = b""
+    while not shown.endswith(ending):
+        ready, _, _ = select.select([process.stdout], [], [], max(0, deadline - time.monotonic()))
+        if not ready:
+            break  # too slow: the caller sees what came so far
+        byte = os.read(process.stdout.fileno(), 1)
+        if not byte:
+            break
+        shown += byte
+    return shown
+
+
+def finish(process, shown=b""):
+    """Waits for the program; shown is output read from it before."""
+    stdout, stderr = process.communicate(timeout=RUN_TIMEOUT)
+    return Run(process.returncode, shown + stdout, stderr)
+
+
+def open_fifo_once_read(test, fifo, process):
+    """Opens fifo for writing as soon as the program opens it for reading.
+    Fails the test if the program ends or takes too long first."""
+    deadline = time.monotonic() + RUN_TIMEOUT
+    while True:
+        try:
+            descriptor = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+            os.set_blocking(descriptor, True)
+            return os.fdopen(descriptor, "wb")
+        except OSError as error:
+            if error.errno != errno.ENXIO:  # ENXIO: no reader yet
+                raise
+        if process.poll() is not None:
+            test.fail("the program ended without opening %s: %r" % (fifo, finish(process)))
+        if time.monotonic() > deadline:
+            process.kill()
+            test.fail("the program did not open %s" % fifo)
+        time.sleep(0.005)
+
+
+def define_file_for_output(size):
+    """DEFS.CON (lines ending in CR LF) whose conversion gives a NAMES.H of
+    exactly size bytes, and that NAMES.H."""
+    remaining = size - len(HEADER)
+    if remaining != 0 and remaining < 20:
+        raise ValueError("no define lines fit into %d bytes" % size)
+    items = []
+    while remaining > 0:
+        length = remaining if remaining <= 84 else 64  # bytes of "#", item, CR LF
+        item = (b"define N%06d " % len(items)).ljust(length - 3, b"v")
+        items.append(item)
+        remaining -= length
+    return lines(*items), names_h(*items)
+
+
+def make_folder(test):
+    """A fresh empty folder, removed after the test."""
+    folder = tempfile.mkdtemp(prefix="korvidal-e2e-")
+    test.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+    return folder
+
+
+def write_file(folder, name, data, mode=None):
+    path = os.path.join(folder, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    if mode is not None:
+        os.chmod(path, mode)
+    return path
+
+
+def read_file(folder, name):
+    """The bytes of a file, or None when it does not exist."""
+    try:
+        with open(os.path.join(folder, name), "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+# --- faults that need a private mount namespace ---------------------------
+
+_NAMESPACE_SETUP_FAILED = 97
+_namespace_probe = None
+
+
+def mount_namespace_unavailable():
+    """Why a private mount namespace with a tmpfs cannot be had here, or None."""
+    global _namespace_probe
+    if _namespace_probe is None:
+        if os.geteuid() != 0:
+            _namespace_probe = "needs root to mount in a private mount namespace"
+        elif shutil.which("unshare") is None:
+            _namespace_probe = "unshare is not installed"
+        else:
+            with tempfile.TemporaryDirectory() as folder:
+                probe = subprocess.run(
+                    ["unshare", "-m", "--propagation", "private",
+                     "mount", "-t", "tmpfs", "-o", "size=4k", "tmpfs", folder],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+            _namespace_probe = "" if probe.returncode == 0 else (
+                "unshare -m cannot mount a tmpfs here: " + probe.stderr.decode(errors="replace"))
+    return _namespace_probe or None
+
+
+def skip_without_mount_namespace(test):
+    reason = mount_namespace_unavailable()
+    if reason:
+        test.skipTest(reason)
+
+
+def _run_in_mount_namespace(test, folder, plan, stdin):
+    plan = dict(plan, folder=folder, binary=binary(), env=program_environment(plan.get("env")))
+    completed = subprocess.run(
+        ["unshare", "-m", "--propagation", "private", sys.executable, os.path.abspath(__file__),
+         "--in-mount-namespace", json.dumps(plan)],
+        input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True,
+        timeout=RUN_TIMEOUT)
+    if completed.returncode == _NAMESPACE_SETUP_FAILED:
+        test.fail("mount namespace setup failed: " + completed.stderr.decode(errors="replace"))
+    return completed
+
+
+def run_on_small_disk(test, files, room, stdin=b" ", no_free_entry=False):
+    """Runs the program in a folder on a tmpfs that holds files (name -> bytes)
+    and then has exactly room bytes free (a multiple of the page size), and,
+    with no_free_entry, no room for one more file. Run.names is NAMES.H as
+    the program left it, or None."""
+    skip_without_mount_namespace(test)
+    page = os.sysconf("SC_PAGE_SIZE")
+    if room % page:
+        raise ValueError("tmpfs room comes in whole pages of %d bytes" % page)
+    folder = make_folder(test)
+    seed = os.path.join(folder, "seed")
+    os.mkdir(seed)
+    for name, data in files.items():
+        write_file(seed, name, data)
+    completed = _run_in_mount_namespace(
+        test, folder, {"kind": "small_disk", "room": room, "no_free_entry": no_free_entry}, stdin)
+    return Run(completed.returncode, completed.stdout, completed.stderr,
+               read_file(folder, "result/NAMES.H"))
+
+
+def run_in_read_only_folder(test, folder, stdin=b" "):
+    """Runs the program in folder, bind-mounted read-only in a private mount
+    namespace (the folder itself stays writable outside it)."""
+    skip_without_mount_namespace(test)
+    completed = _run_in_mount_namespace(test, folder, {"kind": "read_only"}, stdin)
+    return Run(completed.returncode, completed.stdout, completed.stderr)
+
+
+def _fill_up(disk, room):
+    """Writes a filler file so that exactly room bytes stay free on disk."""
+    stats = os.statvfs(disk)
+    spare = stats.f_bavail * stats.f_frsize - room
+    if spare < 0:
+        raise RuntimeError("tmpfs too small: %d bytes free" % (stats.f_bavail * stats.f_frsize))
+    with open(os.path.join(disk, ".filler"), "wb") as filler:
+        filler.write(b"\0" * spare)
+    stats = os.statvfs(disk)
+    if stats.f_bavail * stats.f_frsize != room:
+        raise RuntimeError("filler left %d bytes, not %d" % (stats.f_bavail * stats.f_frsize, room))
+
+
+def _use_up_entries(disk):
+    """Creates empty files until the tmpfs takes no further one."""
+    for number in itertools.count():
+        try:
+            open(os.path.join(disk, ".entry%d" % number), "xb").close()
+        except OSError as error:
+            if error.errno != errno.ENOSPC:
+                raise
+            return
+
+
+def _namespace_child(plan):
+    """Inside the private mount namespace: prepare the folder, run the
+    program with this process's standard input and output, and exit with its
+    exit code."""
+    folder = plan["folder"]
+    try:
+        if plan["kind"] == "small_disk":
+            seed = os.path.join(folder, "seed")
+            disk = os.path.join(folder, "disk")
+            os.mkdir(disk)
+            seed_size = sum(os.path.getsize(os.path.join(seed, n)) for n in os.listdir(seed))
+            size = seed_size + plan["room"] + (1 << 20)
+            options = "size=%d,mode=0755" % size
+            if plan["no_free_entry"]:
+                options += ",nr_inodes=%d" % (len(os.listdir(seed)) + 16)
+            subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", disk], check=True)
+            for name in os.listdir(seed):
+                shutil.copyfile(os.path.join(seed, name), os.path.join(disk, name))
+            _fill_up(disk, plan["room"])
+            if plan["no_free_entry"]:
+                _use_up_entries(disk)
+            run_in = disk
+        else:
+            subprocess.run(["mount", "--bind", folder, folder], check=True)
+            subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
+            run_in = folder
+    except (OSError, RuntimeError, subprocess.CalledProcessError) as error:
+        print(error, file=sys.stderr)
+        sys.exit(_NAMESPACE_SETUP_FAILED)
+
+    code = subprocess.run([plan["binary"]], cwd=run_in, env=plan["env"]).returncode
+    if plan["kind"] == "small_disk":
+        names = os.path.join(run_in, "NAMES.H")
+        if os.path.lexists(names):
+            os.mkdir(os.path.join(folder, "result"))
+            shutil.copyfile(names, os.path.join(folder, "result", "NAMES.H"))
+    sys.exit(code)
+
+
+class KorvidalTestCase(unittest.TestCase):
+    """Assertions on what a run shows."""
+
+    maxDiff = None
+
+    def assertNormalEnd(self, run, names_expected=None, folder=None):
+        """A complete conversion: every line on standard output, exit code 0,
+        and NAMES.H holding names_expected."""
+        self.assertEqual(run.exit_code, 0)
+        self.assertEqual(run.stdout, COMPLETED)
+        self.assertEqual(run.stderr, b"")
+        if names_expected is not None:
+            names = run.names if folder is None else read_file(folder, "NAMES.H")
+            self.assertEqual(names, names_expected)
+
+    def assertReports(self, run, shown_before, *texts):
+        """Standard output is shown_before followed by exactly one report per
+        text, in order, and the exit code is 0. Returns the reports."""
+        self.assertEqual(run.exit_code, 0)
+        self.assertEqual(run.stderr, b"")
+        self.assertEqual(run.stdout[:len(shown_before)], shown_before,
+                         "standard output up to the report")
+        reports = parse_reports(run.stdout[len(shown_before):])
+        self.assertIsNotNone(reports, "not a sequence of reports: %r"
+                             % run.stdout[len(shown_before):])
+        self.assertEqual([report.text for report in reports], list(texts))
+        return reports
+
+
+if __name__ == "__main__" and sys.argv[1:2] == ["--in-mount-namespace"]:
+    _namespace_child(json.loads(sys.argv[2]))
