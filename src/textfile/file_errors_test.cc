@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/statement_locations.h"
+#include "app/testing/program_output.h"
 #include "frame/error_report.h"
 #include "frame/testing/memory_program.h"
 
@@ -26,37 +27,15 @@ using host::memory::MemoryFileSystem;
 using host::memory::Request;
 namespace e = frame::error;
 namespace location = app::location;
+using app::testing::kAllLines;
+using app::testing::kUpToConverting;
+using app::testing::kUpToOpeningDefinitions;
+using app::testing::kUpToOpeningNames;
+using app::testing::shown;
 
-const std::string kHeaders =
-    "// This names.h file created using KORVIDAL\r\n"
-    "// Be careful when changing this file - it is parsed by Editart and Build.\r\n";
 const std::string kSmallDefs = "define A 1\r\n";
 const std::string kOldNames = "#define OLD 1\r\n#define OLDER 2\r\n";
-
-// The lines the program shows on a redirected standard output, in order.
-const std::vector<std::string> kShownLines = {
-    "KORVIDAL - DEFS.CON to NAMES.H converter",
-    "Press X to quit, any other key to start conversion.",
-    "",
-    "Opening DEFS.CON...",
-    "Opening NAMES.H...",
-    "Converting...",
-    "Done! I originally wrote this program for making a names.h file",
-    "for LameDuke and my Vellumark TC",
-};
-
-// Standard output up to and including "Opening DEFS.CON...".
-constexpr std::size_t kUpToOpeningDefinitions = 4;
-// ... up to "Opening NAMES.H...", "Converting..." and the closing lines.
-constexpr std::size_t kUpToOpeningNames = 5;
-constexpr std::size_t kUpToConverting = 6;
-constexpr std::size_t kAllLines = 8;
-
-std::string shown(std::size_t lines) {
-  std::string out;
-  for (std::size_t i = 0; i < lines; ++i) out += kShownLines[i] + "\r\n";
-  return out;
-}
+const std::string& kHeaders = app::testing::kNamesHeaders;
 
 struct ConditionRow {
   FileCondition condition;
