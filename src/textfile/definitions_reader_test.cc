@@ -289,5 +289,16 @@ TEST_F(DefinitionsReaderTest, SecondOpenOfAnOpenChannelIsFileAlreadyOpen) {
             frame::error::kFileAlreadyOpen);
 }
 
+TEST_F(DefinitionsReaderTest, OpenWithABadChannelNumberOrNoNameAsksNothing) {
+  files.add_file("DEFS.CON", "x");
+  for (int number : {0, 256, -1}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(raised_error([&] { open_for_input(channels, "DEFS.CON", number); }),
+              frame::error::kBadFileNameOrNumber);
+  }
+  EXPECT_EQ(raised_error([&] { open_for_input(channels, "", kChannel); }), frame::error::kBadFileNameOrNumber);
+  EXPECT_TRUE(files.log().empty());
+}
+
 }  // namespace
 }  // namespace korvidal::textfile

@@ -303,5 +303,17 @@ TEST_F(NamesWriterTest, WriteLineOnAWrongChannelWritesNothing) {
   EXPECT_EQ(files.contents("DEFS.CON"), "define A 1\r\n");
 }
 
+TEST_F(NamesWriterTest, OpenWithABadChannelNumberOrNoNameAsksNothing) {
+  std::size_t requests = files.log().size();
+  for (int number : {0, 256, -1}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(raised_error([&] { open_for_output(channels, "NAMES.H", number); }),
+              frame::error::kBadFileNameOrNumber);
+  }
+  EXPECT_EQ(raised_error([&] { open_for_output(channels, "", kOutput); }), frame::error::kBadFileNameOrNumber);
+  EXPECT_EQ(files.log().size(), requests);
+  EXPECT_FALSE(files.exists("NAMES.H"));
+}
+
 }  // namespace
 }  // namespace korvidal::textfile
