@@ -144,10 +144,21 @@ TEST(ConversionDriverTest, AnExistingNamesHIsReplaced) {
 }
 
 TEST(ConversionDriverTest, LongItemsAreConvertedWhole) {
-  std::string long_define = "define LONG " + std::string(5000, 'L');
-  Conversion run = convert(long_define + "\r\n" + "define SHORT 1\r\n");
-  EXPECT_EQ(run.names, kNamesHeaders + "#" + long_define + "\r\n#define SHORT 1\r\n");
-  EXPECT_EQ(run.standard_output, shown(kAllLines));
+  for (std::size_t length : {300U, 5000U, 32766U}) {
+    SCOPED_TRACE(length);
+    std::string long_define = "define LONG " + std::string(length - 12, 'L');
+    Conversion run = convert(long_define + "\r\n" + "define SHORT 1\r\n");
+    EXPECT_EQ(run.names, kNamesHeaders + "#" + long_define + "\r\n#define SHORT 1\r\n");
+    EXPECT_EQ(run.standard_output, shown(kAllLines));
+  }
+}
+
+TEST(ConversionDriverTest, ItemOverTheLimitEndsTheConversionWithWhatCameBefore) {
+  Conversion run = convert("define FIRST 1\r\n" + std::string(32767, 'L') + "\r\ndefine AFTER 2\r\n");
+  EXPECT_EQ(run.names, kNamesHeaders + "#define FIRST 1\r\n");
+  EXPECT_EQ(run.standard_output,
+            shown(kUpToConverting) + report(frame::error::kIllegalFunctionCall, location::kReadItem));
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 TEST(ConversionDriverTest, FirstSixTestIsAPrefixTestWhereCaseAndBlanksCount) {
