@@ -102,6 +102,11 @@ const std::vector<ReaderCase>& reader_cases() {
       {"300-byte line", std::string(300, 'x') + kCrLf, {"item [" + std::string(300, 'x') + "]", "end"}},
       {"high bytes and control bytes pass", "\x80\xFF\x01\x1B\x7F\r\n", {"item [\x80\xFF\x01\x1B\x7F]", "end"}},
       {"carriage return then another byte", "ab\rcd", {"item [ab]", "more", "item [cd]", "end"}},
+      {"Ctrl-Z inside a quoted item", "\"ab" + kCtrlZ + "cd\"\r\n", {"item [ab]", "end"}},
+      {"Ctrl-Z right after a carriage return", "ab\r" + kCtrlZ + "\n", {"item [ab]", "end"}},
+      {"line feed at the very end", "ab\n", {"item [ab]", "end"}},
+      {"NUL inside a quoted item", "\"a\0b\"\r\n"s, {"item [ab]", "end"}},
+      {"line feeds before a comma", "ab\n\n,cd", {"item [ab]", "more", "item [cd]", "end"}},
   };
   return cases;
 }
