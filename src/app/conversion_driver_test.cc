@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,6 +189,46 @@ TEST(ConversionDriverTest, FirstSixTestIsAPrefixTestWhereCaseAndBlanksCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item + " / " + c.word);
     EXPECT_EQ(first_six_equal(c.item, c.word), c.equal);
+  }
+}
+
+TEST(ConversionDriverTest, EachFailingStepReportsItsOwnLocationGrowingWithTheSteps) {
+  std::string many_defines;
+  for (int i = 0; i < 40; ++i) many_defines += "define NAME_" + std::to_string(i) + " 1234567890\r\n";
+  struct Step {
+    const char* what;
+    std::string defs;  // empty: no DEFS.CON
+    std::function<void(host::memory::MemoryFileSystem&)> prepare;
+  };
+  using host::FileCondition;
+  using FS = host::memory::MemoryFileSystem;
+  const std::vector<Step> steps = {
+      {"7: open DEFS.CON", "", nullptr},
+      {"9: open NAMES.H", "define A 1\r\n",
+       [](FS& files) { files.fail_next(Request::kOpenWrite, "NAMES.H", FileCondition::kAccessRefused); }},
+      {"13.1: read item", "   ", nullptr},
+      {"13.3: write the define line", many_defines, [](FS& files) { files.limit_space(600); }},
+      {"13.5: end-of-data test", "define A 1\r\n",
+       [](FS& files) { files.fail_next(Request::kRead, "DEFS.CON", FileCondition::kHardwareFault, 1); }},
+      {"15: normal end", "define A 1\r\n", [](FS& files) { files.limit_space(50); }},
+  };
+  std::vector<std::string> locations;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    MemoryProgram program;
+    if (!step.defs.empty()) program.files.add_file("DEFS.CON", step.defs);
+    if (step.prepare) step.prepare(program.files);
+    EXPECT_EQ(program.run(), 0);
+    const std::string& out = program.standard.output;
+    // The report is the last line: "... at address BBBB:LLLL" and CR LF.
+    ASSERT_GE(out.size(), 11U);
+    ASSERT_EQ(out.substr(out.size() - 2), "\r\n");
+    ASSERT_EQ(out.substr(out.size() - 7, 1), ":");
+    EXPECT_EQ(out.substr(out.size() - 11, 4), "1A2B");
+    locations.push_back(out.substr(out.size() - 6, 4));
+  }
+  for (std::size_t i = 1; i < locations.size(); ++i) {
+    EXPECT_LT(locations[i - 1], locations[i]) << "steps " << i - 1 << " and " << i;
   }
 }
 
