@@ -37,9 +37,13 @@ OutputChannel& output_channel(FileChannels& channels, int number) {
 
 // Passes the buffer to the file in one write request. The fill count and the
 // truncate-pending mark are cleared before their requests, so nothing that
-// failed is tried again.
+// failed is tried again. The cut belongs to the first write-out: when it
+// fails, the block goes with it, as with a failed write, so that no new
+// byte lands over the old contents and a later Close all writes nothing.
 void flush(FileChannels& channels, OutputChannel& channel) {
   host::FileSystem& files = channels.files();
+  std::size_t count = channel.fill;
+  channel.fill = 0;
   if (channel.truncate_pending) {
     channel.truncate_pending = false;
     // Only an ordinary file has old contents to cut; a device takes bytes.
@@ -48,8 +52,6 @@ void flush(FileChannels& channels, OutputChannel& channel) {
       if (cut != FileCondition::kNone) raise(write_error(cut));
     }
   }
-  std::size_t count = channel.fill;
-  channel.fill = 0;
   if (count == 0) return;
   host::BlockWrite written = files.write_block(channel.handle, std::span(channel.buffer.data(), count));
   bool short_write = written.accepted < count &&

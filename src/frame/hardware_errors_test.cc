@@ -1,0 +1,45 @@
+#include "frame/hardware_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace korvidal::frame {
+namespace {
+
+using host::FileCondition;
+
+TEST(HardwareErrorsTest, EveryHardwareConditionHasItsErrorAndNoOtherConditionHasOne) {
+  struct Row {
+    FileCondition condition;
+    std::optional<ErrorCode> error;
+  };
+  const Row rows[] = {
+      {FileCondition::kSharingConflict, error::kPermissionDenied},
+      {FileCondition::kWriteProtected, error::kPermissionDenied},
+      {FileCondition::kUnknownUnit, error::kDeviceUnavailable},
+      {FileCondition::kOutOfPaper, error::kOutOfPaper},
+      {FileCondition::kWriteFault, error::kDeviceFault},
+      {FileCondition::kDriveNotReady, error::kDiskNotReady},
+      {FileCondition::kUnknownMedia, error::kDiskMediaError},
+      {FileCondition::kDeviceNotReady, error::kDeviceTimeout},
+      {FileCondition::kHardwareFault, error::kDeviceIoError},
+      // Not hardware conditions: each request's own table decides.
+      {FileCondition::kNone, std::nullopt},
+      {FileCondition::kFileMissing, std::nullopt},
+      {FileCondition::kPathMissing, std::nullopt},
+      {FileCondition::kAccessRefused, std::nullopt},
+      {FileCondition::kNoFreeHandle, std::nullopt},
+      {FileCondition::kNoRoom, std::nullopt},
+      {FileCondition::kUnknown, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(host::condition_name(row.condition));
+    EXPECT_EQ(hardware_error(row.condition), row.error);
+    // The host's own notion of a hardware condition agrees with the rule.
+    EXPECT_EQ(host::is_hardware_condition(row.condition), row.error.has_value());
+  }
+}
+
+}  // namespace
+}  // namespace korvidal::frame

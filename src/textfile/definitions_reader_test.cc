@@ -1,0 +1,309 @@
+#include "textfile/definitions_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/run_time_error.h"
+#include "frame/testing/raised_error.h"
+#include "host/memory/memory_file_system.h"
+
+namespace korvidal::textfile {
+namespace {
+
+using namespace std::string_literals;
+using frame::testing::raised_error;
+using host::FileKind;
+using host::memory::MemoryFileSystem;
+using host::memory::Request;
+
+constexpr int kChannel = 1;
+
+// What the driver's loop sees: one Read item, then one End-of-data test,
+// until the test is true or a read fails.
+std::vector<std::string> driver_view(FileChannels& channels) {
+  std::vector<std::string> seen;
+  for (int pass = 0; pass < 20; ++pass) {
+    std::string item;
+    std::optional<frame::ErrorCode> failed = raised_error([&] { read_item(channels, kChannel, item); });
+    if (failed) {
+      seen.push_back("error " + std::to_string(*failed));
+      break;
+    }
+    seen.push_back("item [" + item + "]");
+    bool end = end_of_data_test(channels, kChannel);
+    seen.push_back(end ? "end" : "more");
+    if (end) break;
+  }
+  return seen;
+}
+
+class DefinitionsReaderTest : public ::testing::Test {
+ protected:
+  void open(const std::string& bytes, FileKind kind = FileKind::kRegular) {
+    files.add_file("DEFS.CON", bytes, kind);
+    open_for_input(channels, "DEFS.CON", kChannel);
+  }
+
+  std::string read() {
+    std::string item;
+    read_item(channels, kChannel, item);
+    return item;
+  }
+
+  std::optional<frame::ErrorCode> read_fails() {
+    std::string item;
+    return raised_error([&] { read_item(channels, kChannel, item); });
+  }
+
+  bool at_end() { return end_of_data_test(channels, kChannel); }
+
+  MemoryFileSystem files;
+  FileChannels channels{files};
+};
+
+struct ReaderCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> seen;
+};
+
+const std::string kCrLf = "\r\n";
+const std::string kCtrlZ = "\x1A";
+
+const std::vector<ReaderCase>& reader_cases() {
+  static const std::vector<ReaderCase> cases = {
+      {"empty file", "", {"error 62"}},
+      {"Ctrl-Z, then anything", kCtrlZ + "cd\r\n", {"error 62"}},
+      {"only spaces", "   ", {"error 62"}},
+      {"one empty line", kCrLf, {"item []", "end"}},
+      {"one line", "ab\r\n", {"item [ab]", "end"}},
+      {"last line without line end", "ab", {"item [ab]", "end"}},
+      {"Ctrl-Z after the last line", "ab\r\n" + kCtrlZ + "cd", {"item [ab]", "end"}},
+      {"Ctrl-Z inside a line", "ab" + kCtrlZ + "cd\r\n", {"item [ab]", "end"}},
+      {"spaces after the last line end", "ab\r\n  ", {"item [ab]", "more", "error 62"}},
+      {"empty line at the end", "ab\r\n\r\n", {"item [ab]", "more", "item []", "end"}},
+      {"extra line feed at the end", "ab\r\n\n", {"item [ab]", "more", "item []", "end"}},
+      {"lone line feeds", "ab\ncd\n", {"item [abcd]", "end"}},
+      {"line feed then carriage return", "ab\n\rcd\n\r", {"item [abcd]", "end"}},
+      {"lone carriage returns", "ab\rcd\r", {"item [ab]", "more", "item [cd]", "end"}},
+      {"leading blanks go, trailing TAB stays", "  \tx  \t  \r\n", {"item [x  \t]", "end"}},
+      {"comma between items", "x , y\r\n", {"item [x]", "more", "item [y]", "end"}},
+      {"comma at the end of a line", "x,\r\n", {"item [x]", "more", "item []", "end"}},
+      {"quoted item keeps comma and spaces", "\" x,y \" z\r\n",
+       {"item [ x,y ]", "more", "item [z]", "end"}},
+      {"blanks and comma after a closing quote", "\"abc\"  ,d\r\n",
+       {"item [abc]", "more", "item [d]", "end"}},
+      {"unclosed quote runs to the end", "\"x\r\ny\r\n", {"item [x\r\ny\r\n]", "end"}},
+      {"TAB before a quote", "\t\"x\" y\r\n", {"item [x]", "end"}},
+      {"NUL dropped", "x\0y\r\n"s, {"item [xy]", "end"}},
+      {"only line feeds", "\n\n\n", {"item []", "end"}},
+      {"300-byte line", std::string(300, 'x') + kCrLf, {"item [" + std::string(300, 'x') + "]", "end"}},
+      {"high bytes and control bytes pass", "\x80\xFF\x01\x1B\x7F\r\n", {"item [\x80\xFF\x01\x1B\x7F]", "end"}},
+      {"carriage return then another byte", "ab\rcd", {"item [ab]", "more", "item [cd]", "end"}},
+      {"Ctrl-Z inside a quoted item", "\"ab" + kCtrlZ + "cd\"\r\n", {"item [ab]", "end"}},
+      {"Ctrl-Z right after a carriage return", "ab\r" + kCtrlZ + "\n", {"item [ab]", "end"}},
+      {"line feed at the very end", "ab\n", {"item [ab]", "end"}},
+      {"NUL inside a quoted item", "\"a\0b\"\r\n"s, {"item [ab]", "end"}},
+      {"line feeds before a comma", "ab\n\n,cd", {"item [ab]", "more", "item [cd]", "end"}},
+  };
+  return cases;
+}
+
+TEST_F(DefinitionsReaderTest, ItemsAndEndOfDataFollowTheBytesOfTheFile) {
+  for (const ReaderCase& c : reader_cases()) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem case_files;
+    FileChannels case_channels(case_files);
+    case_files.add_file("DEFS.CON", c.bytes);
+    open_for_input(case_channels, "DEFS.CON", kChannel);
+    EXPECT_EQ(driver_view(case_channels), c.seen);
+  }
+}
+
+TEST_F(DefinitionsReaderTest, NoItemAtAllFailsAtOnceAndKeepsFailing) {
+  for (const std::string& bytes : {""s, kCtrlZ, kCtrlZ + "define X 1\r\n", "   "s}) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    MemoryFileSystem case_files;
+    FileChannels case_channels(case_files);
+    case_files.add_file("DEFS.CON", bytes);
+    open_for_input(case_channels, "DEFS.CON", kChannel);
+    std::string item = "untouched";
+    EXPECT_EQ(raised_error([&] { read_item(case_channels, kChannel, item); }),
+              frame::error::kInputPastEndOfFile);
+    EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
+    EXPECT_EQ(raised_error([&] { read_item(case_channels, kChannel, item); }),
+              frame::error::kInputPastEndOfFile);
+  }
+}
+
+TEST_F(DefinitionsReaderTest, ItemSpanningBlocksAndPiecesIsGatheredWhole) {
+  // 1300 bytes of varied text cross two block boundaries and five piece
+  // boundaries; the leading spaces shift both out of step.
+  std::string text;
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t i = 0; i < 1300; ++i) text += letters[(i * 7) % letters.size()];
+  open("   " + text + "   \r\nnext\r\n");
+  EXPECT_EQ(read(), text);
+  EXPECT_FALSE(at_end());
+  EXPECT_EQ(read(), "next");
+  EXPECT_TRUE(at_end());
+}
+
+TEST_F(DefinitionsReaderTest, DiskFileIsReadInRequestsOf512Bytes) {
+  std::string line = "define " + std::string(1193, 'y') + "\r\n";  // 1202 bytes in all
+  open(line + line);
+  EXPECT_EQ(read(), line.substr(0, line.size() - 2));
+  EXPECT_FALSE(at_end());
+  EXPECT_EQ(read(), line.substr(0, line.size() - 2));
+  EXPECT_TRUE(at_end());
+  std::vector<host::memory::RequestRecord> reads = files.log_of(Request::kRead);
+  ASSERT_EQ(reads.size(), 6U);  // 512, 512, 512, 512, 356, then the empty read at the end
+  for (const auto& r : reads) EXPECT_EQ(r.asked, kBlockSize);
+  EXPECT_EQ(reads.back().done, 0U);
+}
+
+struct GatheredCase {
+  const char* what;
+  std::size_t text_bytes;
+  std::size_t trailing_spaces;
+  bool quoted;
+  bool fails;
+};
+
+TEST_F(DefinitionsReaderTest, MoreThan32766GatheredBytesIsAnIllegalFunctionCall) {
+  // The limit counts gathered bytes before trimming: trailing spaces and an
+  // opening quote count, leading spaces (skipped before gathering) do not.
+  const std::vector<GatheredCase> cases = {
+      {"32766 bytes", 32766, 0, false, false},
+      {"32767 bytes", 32767, 0, false, true},
+      {"32760 bytes and 6 trailing spaces", 32760, 6, false, false},
+      {"32761 bytes and 6 trailing spaces", 32761, 6, false, true},
+      {"quote and 32765 bytes", 32765, 0, true, false},
+      {"quote and 32766 bytes", 32766, 0, true, true},
+  };
+  for (const GatheredCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem case_files;
+    FileChannels case_channels(case_files);
+    std::string text(c.text_bytes, 'z');
+    std::string quote = c.quoted ? "\"" : "";
+    case_files.add_file("DEFS.CON",
+                        "  " + quote + text + quote + std::string(c.trailing_spaces, ' ') + "\r\n");
+    open_for_input(case_channels, "DEFS.CON", kChannel);
+    std::string item;
+    std::optional<frame::ErrorCode> failed =
+        raised_error([&] { read_item(case_channels, kChannel, item); });
+    if (c.fails) {
+      EXPECT_EQ(failed, frame::error::kIllegalFunctionCall);
+    } else {
+      EXPECT_EQ(failed, std::nullopt);
+      EXPECT_EQ(item, text);
+    }
+  }
+}
+
+TEST_F(DefinitionsReaderTest, DeviceIsReadByteByByteAndCtrlZIsData) {
+  for (FileKind kind : {FileKind::kCharacterDevice, FileKind::kFifo}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    MemoryFileSystem case_files;
+    FileChannels case_channels(case_files);
+    case_files.add_file("DEFS.CON", "define A" + kCtrlZ + "1\r\nx\r\n", kind);
+    open_for_input(case_channels, "DEFS.CON", kChannel);
+    std::string item;
+    read_item(case_channels, kChannel, item);
+    EXPECT_EQ(item, "define A" + kCtrlZ + "1");
+    EXPECT_FALSE(end_of_data_test(case_channels, kChannel));
+    read_item(case_channels, kChannel, item);
+    EXPECT_EQ(item, "x");
+    EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
+    std::vector<host::memory::RequestRecord> reads = case_files.log_of(Request::kRead);
+    EXPECT_EQ(reads.size(), 16U);  // 15 bytes, then the read that finds the end
+    for (const auto& r : reads) EXPECT_EQ(r.asked, 1U);
+  }
+}
+
+TEST_F(DefinitionsReaderTest, EndOfDataTestConsumesNothing) {
+  open("x\r\n y,z");
+  EXPECT_FALSE(at_end());  // before the first read too
+  EXPECT_FALSE(at_end());
+  EXPECT_EQ(read(), "x");
+  EXPECT_FALSE(at_end());
+  EXPECT_FALSE(at_end());
+  EXPECT_EQ(read(), "y");
+  EXPECT_FALSE(at_end());
+  EXPECT_EQ(read(), "z");
+  EXPECT_TRUE(at_end());
+  EXPECT_TRUE(at_end());
+}
+
+TEST_F(DefinitionsReaderTest, EndOfDataIsNeverLeftAgain) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string item;
+  };
+  for (const Case& c : {Case{"physical end", "ab", "ab"}, Case{"Ctrl-Z", "ab" + kCtrlZ, "ab"}}) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem case_files;
+    FileChannels case_channels(case_files);
+    case_files.add_file("DEFS.CON", c.before);
+    open_for_input(case_channels, "DEFS.CON", kChannel);
+    std::string item;
+    read_item(case_channels, kChannel, item);
+    EXPECT_EQ(item, c.item);
+    EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
+    std::size_t reads_at_end = case_files.log_of(Request::kRead).size();
+
+    // The file grows behind the reader's back: the end stays the end.
+    case_files.add_file("DEFS.CON", "ab define MORE 1\r\n");
+    EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
+    EXPECT_EQ(raised_error([&] { read_item(case_channels, kChannel, item); }),
+              frame::error::kInputPastEndOfFile);
+    EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
+    EXPECT_EQ(case_files.log_of(Request::kRead).size(), reads_at_end);
+  }
+}
+
+TEST_F(DefinitionsReaderTest, FailedReadDuringEndOfDataTestRaisesItsError) {
+  open("ab\r\n");
+  EXPECT_EQ(read(), "ab");
+  files.fail_next(Request::kRead, "DEFS.CON", host::FileCondition::kSharingConflict);
+  EXPECT_EQ(raised_error([&] { at_end(); }), frame::error::kPermissionDenied);
+}
+
+TEST_F(DefinitionsReaderTest, ReadOnAChannelThatIsNotAnInputChannel) {
+  open("ab\r\n");
+  std::string item;
+  EXPECT_EQ(raised_error([&] { read_item(channels, 3, item); }), frame::error::kBadFileNameOrNumber);
+  EXPECT_EQ(raised_error([&] { read_item(channels, 0, item); }), frame::error::kBadFileNameOrNumber);
+}
+
+TEST_F(DefinitionsReaderTest, OpenLooksUpTheNameWithoutRegardToLetterCase) {
+  files.add_file("defs.con", "define LOWER 1\r\n");
+  open_for_input(channels, "DEFS.CON", kChannel);
+  EXPECT_EQ(read(), "define LOWER 1");
+  ASSERT_EQ(files.log_of(Request::kOpenRead).size(), 1U);
+  EXPECT_EQ(files.log_of(Request::kOpenRead)[0].name, "defs.con");
+}
+
+TEST_F(DefinitionsReaderTest, SecondOpenOfAnOpenChannelIsFileAlreadyOpen) {
+  open("x");
+  EXPECT_EQ(raised_error([&] { open_for_input(channels, "DEFS.CON", kChannel); }),
+            frame::error::kFileAlreadyOpen);
+}
+
+TEST_F(DefinitionsReaderTest, OpenWithABadChannelNumberOrNoNameAsksNothing) {
+  files.add_file("DEFS.CON", "x");
+  for (int number : {0, 256, -1}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(raised_error([&] { open_for_input(channels, "DEFS.CON", number); }),
+              frame::error::kBadFileNameOrNumber);
+  }
+  EXPECT_EQ(raised_error([&] { open_for_input(channels, "", kChannel); }), frame::error::kBadFileNameOrNumber);
+  EXPECT_TRUE(files.log().empty());
+}
+
+}  // namespace
+}  // namespace korvidal::textfile

@@ -1,0 +1,119 @@
+#include "textfile/file_name.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/run_time_error.h"
+#include "frame/testing/raised_error.h"
+#include "host/memory/memory_file_system.h"
+
+namespace korvidal::textfile {
+namespace {
+
+using namespace std::string_literals;
+using frame::testing::raised_error;
+using host::memory::MemoryFileSystem;
+
+struct Resolution {
+  std::string name;
+  std::optional<std::string> directory;
+  std::string full_path;  // empty when the name is refused
+  frame::ErrorCode error = 0;
+};
+
+// Runs one resolution and describes its outcome as the full path or the
+// number of the error raised.
+std::string outcome(const std::string& name, const std::optional<std::string>& directory) {
+  MemoryFileSystem files;
+  files.set_current_directory(directory);
+  std::string full;
+  std::optional<frame::ErrorCode> failed = raised_error([&] { full = resolve_full_path(name, files); });
+  if (failed) return "error " + std::to_string(*failed);
+  return full;
+}
+
+std::string expected_outcome(const Resolution& r) {
+  return r.error != 0 ? "error " + std::to_string(r.error) : r.full_path;
+}
+
+TEST(FileNameTest, NamesResolveAgainstTheCurrentDirectoryInUpperCase) {
+  const std::vector<Resolution> cases = {
+      {"NAMES.H", "/game", "/GAME/NAMES.H"},
+      {"names.h", "/game", "/GAME/NAMES.H"},
+      {"Defs.Con", "/game", "/GAME/DEFS.CON"},
+      {"n\xE4mes.h", "/game", "/GAME/N\xE4MES.H"},  // only a to z change
+      {"my names.h", "/game", "/GAME/MY NAMES.H"},
+      {".\\NAMES.H", "/game", "/GAME/NAMES.H"},
+      {"./names.h", "/game", "/GAME/NAMES.H"},
+      {"..\\NAMES.H", "/game", "/NAMES.H"},
+      {"sub\\..\\names.h", "/game", "/GAME/NAMES.H"},
+      {"sub/./x.h", "/game", "/GAME/SUB/X.H"},
+      {"a\\b\\..\\..\\c", "/game", "/GAME/C"},
+      {"..\\..\\NAMES.H", "/game/duke", "/NAMES.H"},
+      {"NAMES.H", "/", "/NAMES.H"},
+      {"\\top\\a.b", "/game", "/TOP/A.B"},
+      {"/top/a.b", "/game", "/TOP/A.B"},
+      {"\\x.h", std::nullopt, "/X.H"},  // from the root: no current directory needed
+      {"c:names.h", "/game", "C:/GAME/NAMES.H"},
+      {"C:\\x", "/game", "C:/X"},
+      {"\\" + std::string(128, 'x'), "/game", "/" + std::string(128, 'X')},
+  };
+  for (const Resolution& r : cases) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(outcome(r.name, r.directory), expected_outcome(r));
+  }
+}
+
+TEST(FileNameTest, NamesTheRulesRefuseAreBadFileNames) {
+  std::vector<Resolution> cases = {
+      {"..\\..\\NAMES.H", "/game", "", frame::error::kBadFileName},
+      {"..\\..\\..\\NAMES.H", "/game/duke", "", frame::error::kBadFileName},
+      {"\\..\\NAMES.H", "/game", "", frame::error::kBadFileName},
+      {"..", "/", "", frame::error::kBadFileName},
+      {".NAMES", "/game", "", frame::error::kBadFileName},
+      {"sub\\.hidden\\x.h", "/game", "", frame::error::kBadFileName},
+      {"...", "/game", "", frame::error::kBadFileName},
+      {"NAMES.H.BAK", "/game", "", frame::error::kBadFileName},
+      {"a.b.c\\x", "/game", "", frame::error::kBadFileName},
+      {"N*.H", "/game", "", frame::error::kBadFileName},
+      {"NAMES.?", "/game", "", frame::error::kBadFileName},
+      {"*", "/game", "", frame::error::kBadFileName},
+      {"AB:C", "/game", "", frame::error::kBadFileName},
+      {"\\" + std::string(129, 'x'), "/game", "", frame::error::kBadFileName},
+  };
+  for (char forbidden : "\"+,:;<=>[]|"s) {
+    cases.push_back({"NA"s + forbidden + "ES.H", "/game", "", frame::error::kBadFileName});
+  }
+  for (char control : {'\x00', '\x01', '\x09', '\x0D', '\x1A', '\x1F'}) {
+    cases.push_back({"NA"s + control + "ES.H", "/game", "", frame::error::kBadFileName});
+  }
+  for (const Resolution& r : cases) {
+    SCOPED_TRACE(testing::PrintToString(r.name));
+    EXPECT_EQ(outcome(r.name, r.directory), expected_outcome(r));
+  }
+}
+
+TEST(FileNameTest, UnknownCurrentDirectoryIsDeviceUnavailable) {
+  for (const std::string& name : {"NAMES.H"s, "c:NAMES.H"s, "sub\\x"s}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(outcome(name, std::nullopt), "error 68");
+  }
+}
+
+TEST(FileNameTest, DirectoryEntryIsFoundWithoutRegardToLetterCase) {
+  MemoryFileSystem files;
+  EXPECT_EQ(find_directory_entry("NAMES.H", files), "NAMES.H");  // nothing there yet
+  files.add_file("names.h", "");
+  EXPECT_EQ(find_directory_entry("NAMES.H", files), "names.h");
+  files.add_file("Names.H", "");
+  EXPECT_EQ(find_directory_entry("NAMES.H", files), "Names.H");  // first in byte order
+  files.add_file("NAMES.H", "");
+  EXPECT_EQ(find_directory_entry("NAMES.H", files), "NAMES.H");  // the exact name wins
+  EXPECT_EQ(find_directory_entry("NAMES.HH", files), "NAMES.HH");
+}
+
+}  // namespace
+}  // namespace korvidal::textfile

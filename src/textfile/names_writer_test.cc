@@ -1,0 +1,319 @@
+#include "textfile/names_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frame/run_time_error.h"
+#include "frame/testing/raised_error.h"
+#include "host/memory/memory_file_system.h"
+#include "textfile/definitions_reader.h"
+
+namespace korvidal::textfile {
+namespace {
+
+using frame::testing::raised_error;
+using host::FileCondition;
+using host::FileKind;
+using host::memory::MemoryFileSystem;
+using host::memory::Request;
+using host::memory::RequestRecord;
+
+constexpr int kInput = 1;
+constexpr int kOutput = 2;
+
+// The sizes of the write requests made so far.
+std::vector<std::size_t> write_sizes(const MemoryFileSystem& files) {
+  std::vector<std::size_t> sizes;
+  for (const RequestRecord& r : files.log_of(Request::kWrite)) sizes.push_back(r.asked);
+  return sizes;
+}
+
+// The kinds of request made so far on `name`, in order.
+std::vector<Request> requests_on(const MemoryFileSystem& files, const std::string& name) {
+  std::vector<Request> kinds;
+  for (const RequestRecord& r : files.log()) {
+    if (r.name == name) kinds.push_back(r.request);
+  }
+  return kinds;
+}
+
+class NamesWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files.add_file("DEFS.CON", "define A 1\r\n");
+    open_for_input(channels, "DEFS.CON", kInput);
+  }
+
+  void open_names() { open_for_output(channels, "NAMES.H", kOutput); }
+
+  void write(const std::string& text) {
+    write_line(channels, kOutput, text);
+    expected += text + "\r\n";
+  }
+
+  // Writes lines of varied text that make `total` bytes of output in all
+  // (total >= 2).
+  void write_output_of(std::size_t total) {
+    std::size_t left = total;
+    char letter = 'a';
+    while (left >= 102) {
+      write("#define " + std::string(90, letter));
+      letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
+      left -= 100;
+    }
+    write(std::string(left - 2, letter));
+  }
+
+  MemoryFileSystem files;
+  FileChannels channels{files};
+  std::string expected;  // every byte handed to Write line, with its CR LF
+};
+
+TEST_F(NamesWriterTest, BlocksReachTheFileOnlyWhenAByteArrivesAtAFullBuffer) {
+  struct Case {
+    std::size_t total;
+    std::vector<std::size_t> writes_before_close;
+    std::vector<std::size_t> writes_at_close;
+  };
+  const std::vector<Case> cases = {
+      {2, {}, {2}},
+      {511, {}, {511}},
+      {512, {}, {512}},
+      {513, {512}, {1}},
+      {1024, {512}, {512}},
+      {1025, {512, 512}, {1}},
+      {1600, {512, 512, 512}, {64}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    MemoryFileSystem case_files;
+    FileChannels case_channels(case_files);
+    open_for_output(case_channels, "NAMES.H", kOutput);
+    std::string all;
+    for (std::size_t left = c.total; left > 0;) {
+      std::size_t line = std::min<std::size_t>(left, 77);
+      if (left - line == 1) --line;  // every line needs its two line-end bytes
+      std::string text(line - 2, static_cast<char>('A' + left % 26));
+      write_line(case_channels, kOutput, text);
+      all += text + "\r\n";
+      left -= line;
+    }
+    ASSERT_EQ(all.size(), c.total);
+    EXPECT_EQ(write_sizes(case_files), c.writes_before_close);
+    EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, 512 * c.writes_before_close.size()));
+
+    close_all(case_channels);
+    std::vector<std::size_t> all_writes = c.writes_before_close;
+    all_writes.insert(all_writes.end(), c.writes_at_close.begin(), c.writes_at_close.end());
+    EXPECT_EQ(write_sizes(case_files), all_writes);
+    EXPECT_EQ(case_files.contents("NAMES.H"), all);
+  }
+}
+
+TEST_F(NamesWriterTest, NewFileIsCreatedClosedAndOpenedAgainThenCutBeforeItsFirstByte) {
+  open_names();
+  write_output_of(600);
+  close_all(channels);
+  EXPECT_EQ(requests_on(files, "NAMES.H"),
+            (std::vector<Request>{Request::kOpenWrite, Request::kCreate, Request::kOpenWrite, Request::kCut,
+                                  Request::kWrite, Request::kWrite, Request::kClose}));
+  EXPECT_EQ(files.contents("NAMES.H"), expected);
+}
+
+TEST_F(NamesWriterTest, LongerOldFileKeepsItsBytesUntilTheFirstBlockAndThenNoneOfThem) {
+  const std::string old(3000, 'O');
+  files.add_file("NAMES.H", old);
+  open_names();
+  write_output_of(512);
+  EXPECT_EQ(files.contents("NAMES.H"), old);  // nothing written at the open or before the 513th byte
+  write("x");                                 // bytes 513 to 515
+  EXPECT_EQ(files.contents("NAMES.H"), expected.substr(0, 512));
+  close_all(channels);
+  EXPECT_EQ(files.contents("NAMES.H"), expected);
+  EXPECT_EQ(files.log_of(Request::kCreate).size(), 0U);
+}
+
+TEST_F(NamesWriterTest, OldFileIsCutEvenWhenNothingIsWritten) {
+  files.add_file("NAMES.H", "old line\r\n");
+  open_names();
+  close_all(channels);
+  EXPECT_EQ(files.contents("NAMES.H"), "");
+  EXPECT_EQ(requests_on(files, "NAMES.H"),
+            (std::vector<Request>{Request::kOpenWrite, Request::kCut, Request::kClose}));
+}
+
+TEST_F(NamesWriterTest, DeviceIsWrittenWithoutACut) {
+  files.add_file("NAMES.H", "", FileKind::kCharacterDevice);
+  open_names();
+  write_output_of(700);
+  close_all(channels);
+  EXPECT_EQ(files.log_of(Request::kCut).size(), 0U);
+  EXPECT_EQ(write_sizes(files), (std::vector<std::size_t>{512, 188}));
+}
+
+TEST_F(NamesWriterTest, LongLineIsWrittenWholeWithOneLineEnd) {
+  open_names();
+  const std::string line = "#define LONG " + std::string(287, 'L');  // 300 bytes
+  write_line(channels, kOutput, line);
+  close_all(channels);
+  EXPECT_EQ(files.contents("NAMES.H"), line + "\r\n");
+}
+
+TEST_F(NamesWriterTest, EveryByteValuePassesUnchangedAndNothingIsAddedAtClose) {
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
+  const std::string line = "#define\tTAB \x1A\x80\xFF";
+  open_names();
+  write_line(channels, kOutput, line);
+  write_line(channels, kOutput, every_byte);
+  write_line(channels, kOutput, "");
+  close_all(channels);
+  EXPECT_EQ(files.contents("NAMES.H"), line + "\r\n" + every_byte + "\r\n" + "\r\n");
+}
+
+TEST_F(NamesWriterTest, SameFileAsTheOpenInputIsFileAlreadyOpen) {
+  // Another name for DEFS.CON, or the channel number of DEFS.CON.
+  files.add_link("names.h", "DEFS.CON");
+  EXPECT_EQ(raised_error([&] { open_names(); }), frame::error::kFileAlreadyOpen);
+  EXPECT_EQ(raised_error([&] { open_for_output(channels, "OTHER.H", kInput); }), frame::error::kFileAlreadyOpen);
+  close_all(channels);
+  EXPECT_EQ(files.contents("DEFS.CON"), "define A 1\r\n");
+  EXPECT_EQ(files.log_of(Request::kOpenWrite).size(), 0U);
+  EXPECT_EQ(files.log_of(Request::kCreate).size(), 0U);
+  EXPECT_FALSE(files.exists("OTHER.H"));
+}
+
+TEST_F(NamesWriterTest, ExistingNameIsFoundWhateverItsLetterCase) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"exact name", {"NAMES.H", "names.h"}, "NAMES.H"},
+      {"lower case", {"names.h"}, "names.h"},
+      {"two candidates: first in byte order", {"names.H", "Names.h", "nAMES.H"}, "Names.h"},
+      {"missing", {"NAMES.HH", "NAME.H"}, "NAMES.H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem case_files;
+    FileChannels case_channels(case_files);
+    for (const std::string& entry : c.entries) case_files.add_file(entry, "old " + entry);
+    open_for_output(case_channels, "NAMES.H", kOutput);
+    write_line(case_channels, kOutput, "#define X 1");
+    close_all(case_channels);
+    EXPECT_EQ(case_files.contents(c.written), "#define X 1\r\n");
+    for (const std::string& entry : c.entries) {
+      if (entry != c.written) {
+        EXPECT_EQ(case_files.contents(entry), "old " + entry);
+      }
+    }
+    bool created = std::find(c.entries.begin(), c.entries.end(), c.written) == c.entries.end();
+    EXPECT_EQ(case_files.log_of(Request::kCreate).size(), created ? 1U : 0U);
+  }
+}
+
+TEST_F(NamesWriterTest, ShortWriteIsDiskFullWithTheChannelReleased) {
+  for (FileCondition why : {FileCondition::kNoRoom, FileCondition::kNone}) {
+    SCOPED_TRACE(host::condition_name(why));
+    MemoryFileSystem case_files;
+    FileChannels case_channels(case_files);
+    open_for_output(case_channels, "NAMES.H", kOutput);
+    case_files.limit_space(700, why);
+    std::string all;
+    std::optional<frame::ErrorCode> failed;
+    for (int i = 0; i < 20 && !failed; ++i) {
+      std::string text = "#define NAME_" + std::to_string(i) + " " + std::string(80, 'n');
+      failed = raised_error([&] { write_line(case_channels, kOutput, text); });
+      all += text + "\r\n";
+    }
+    EXPECT_EQ(failed, frame::error::kDiskFull);
+    EXPECT_EQ(write_sizes(case_files), (std::vector<std::size_t>{512, 512}));
+    EXPECT_EQ(case_channels.find(kOutput), nullptr);
+    EXPECT_EQ(case_files.open_handles(), 0);
+    EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, 700));
+
+    // The termination path's Close all has nothing left to write or close.
+    std::size_t requests = case_files.log().size();
+    EXPECT_EQ(raised_error([&] { close_all(case_channels); }), std::nullopt);
+    EXPECT_EQ(case_files.log().size(), requests);
+    EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, 700));
+  }
+}
+
+TEST_F(NamesWriterTest, ShortWriteAtTheFinalWriteOutEndsTheSecondPass) {
+  open_names();
+  write_output_of(300);
+  files.limit_space(100);
+  EXPECT_EQ(raised_error([&] { close_all(channels); }), frame::error::kDiskFull);
+  EXPECT_EQ(files.contents("NAMES.H"), expected.substr(0, 100));
+  EXPECT_EQ(files.open_handles(), 0);  // DEFS.CON (channel 1) was closed first
+  std::size_t requests = files.log().size();
+  EXPECT_EQ(raised_error([&] { close_all(channels); }), std::nullopt);
+  EXPECT_EQ(files.log().size(), requests);
+}
+
+TEST_F(NamesWriterTest, RefusedWriteOrCloseRaisesOnceAndTheSecondPassEnds) {
+  struct Case {
+    Request request;
+    FileCondition condition;
+    frame::ErrorCode error;
+    std::string left_in_file;
+  };
+  const std::string line = "#define KEPT 1";
+  const std::vector<Case> cases = {
+      {Request::kWrite, FileCondition::kAccessRefused, frame::error::kPathFileAccessError, ""},
+      {Request::kWrite, FileCondition::kSharingConflict, frame::error::kPermissionDenied, ""},
+      {Request::kClose, FileCondition::kAccessRefused, frame::error::kPathFileAccessError, line + "\r\n"},
+      {Request::kClose, FileCondition::kSharingConflict, frame::error::kPermissionDenied, line + "\r\n"},
+      {Request::kClose, FileCondition::kDriveNotReady, frame::error::kDiskNotReady, line + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(host::memory::request_name(c.request)) + ": " + host::condition_name(c.condition));
+    MemoryFileSystem case_files;
+    FileChannels case_channels(case_files);
+    case_files.add_file("NAMES.H", "old");
+    open_for_output(case_channels, "NAMES.H", kOutput);
+    write_line(case_channels, kOutput, line);
+    case_files.fail_next(c.request, "NAMES.H", c.condition);
+    EXPECT_EQ(raised_error([&] { close_all(case_channels); }), c.error);
+
+    std::size_t writes = case_files.log_of(Request::kWrite).size();
+    EXPECT_EQ(raised_error([&] { close_all(case_channels); }), std::nullopt);
+    EXPECT_EQ(case_files.log_of(Request::kWrite).size(), writes);
+    EXPECT_EQ(case_channels.first_open(), nullptr);
+    EXPECT_EQ(case_files.open_handles(), 0);
+    EXPECT_EQ(case_files.contents("NAMES.H"), c.left_in_file);
+  }
+}
+
+TEST_F(NamesWriterTest, WriteLineOnAWrongChannelWritesNothing) {
+  open_names();
+  EXPECT_EQ(raised_error([&] { write_line(channels, kInput, "x"); }), frame::error::kBadFileMode);
+  for (int number : {0, 3, 255, 256, -1}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(raised_error([&] { write_line(channels, number, "x"); }), frame::error::kBadFileNameOrNumber);
+  }
+  close_all(channels);
+  EXPECT_EQ(files.contents("NAMES.H"), "");
+  EXPECT_EQ(files.contents("DEFS.CON"), "define A 1\r\n");
+}
+
+TEST_F(NamesWriterTest, OpenWithABadChannelNumberOrNoNameAsksNothing) {
+  std::size_t requests = files.log().size();
+  for (int number : {0, 256, -1}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(raised_error([&] { open_for_output(channels, "NAMES.H", number); }),
+              frame::error::kBadFileNameOrNumber);
+  }
+  EXPECT_EQ(raised_error([&] { open_for_output(channels, "", kOutput); }), frame::error::kBadFileNameOrNumber);
+  EXPECT_EQ(files.log().size(), requests);
+  EXPECT_FALSE(files.exists("NAMES.H"));
+}
+
+}  // namespace
+}  // namespace korvidal::textfile
