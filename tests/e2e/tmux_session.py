@@ -144,9 +144,11 @@ class TmuxSession:
     def wait_for_program(self):
         self.wait_for(self.program_running, "the program to start")
 
-    def wait_for_shell(self):
-        """Until the program has ended and the shell shows its prompt again."""
-        self.wait_for(lambda: not self.program_running() and self.prompt_at_cursor(),
+    def wait_for_shell(self, typed=""):
+        """Until the program has ended and the shell shows its prompt again,
+        with `typed` after it (keys the program left for the shell)."""
+        self.wait_for(lambda: not self.program_running() and self.cursor_line() == (PROMPT + typed).rstrip()
+                      and self.cursor()[0] == len(PROMPT + typed) + 1,
                       "the shell prompt after the program")
 
     def wait_for_key_wait(self, text):
@@ -173,6 +175,11 @@ class TmuxSession:
             except OSError:
                 continue
         return None
+
+    def program_waits(self):
+        """Blocked in poll, or between looks at the terminal's queue while
+        keys are pending."""
+        return self.program_sleeps_in("poll") or self.program_sleeps_in("nanosleep")
 
     def program_sleeps_in(self, kernel_function):
         """Whether the program is blocked in a kernel function such as poll."""
@@ -225,7 +232,7 @@ class TerminalTestCase(unittest.TestCase):
     def wait_at_prompt(self, session):
         """Until the prompt is shown and the program sleeps waiting for a key."""
         session.wait_for(lambda: any(PROMPT_LINE[:20] in row for row in session.screen())
-                         and session.program_sleeps_in("poll"), "the key prompt")
+                         and session.program_waits(), "the key prompt")
 
 
 def cells_with_colours(rows):

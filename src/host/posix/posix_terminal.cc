@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -273,14 +274,34 @@ void PosixTerminal::wait_and_discard_one_key() {
 
 // ---- end ----
 
+namespace {
+
+// Whether the system lets the program put bytes back into the terminal's
+// input queue. Some systems switch that off; root may still do it.
+bool input_injection_allowed() {
+  std::FILE* setting = std::fopen("/proc/sys/dev/tty/legacy_tiocsti", "r");
+  if (setting == nullptr) return true;  // a system that has no such switch
+  int enabled = std::fgetc(setting);
+  std::fclose(setting);
+  return enabled != '0' || ::geteuid() == 0;
+}
+
+}  // namespace
+
 // Keys read while looking for the cursor answer and never taken go back
-// into the terminal's input queue, for whatever reads the terminal next.
-// Where the system refuses that, they are lost.
+// into the terminal's input queue, in front of the keys typed after them,
+// for whatever reads the terminal next: the queued keys are read first and
+// everything is put back in order, while echo is still off. Where the
+// system refuses that, the held keys are lost and the queue is left alone.
 void PosixTerminal::hand_back_held_keys() {
-  if (!keyboard_.present()) return;
-  for (std::uint8_t byte : held_keys_) {
-    char c = static_cast<char>(byte);
-    if (::ioctl(keyboard_.fd(), TIOCSTI, &c) != 0) break;
+  if (held_keys_.empty() || !keyboard_.present()) return;
+  if (input_injection_allowed()) {
+    while (keyboard_bytes_queued() > 0 && read_keyboard_byte()) {
+    }
+    for (std::uint8_t byte : held_keys_) {
+      char c = static_cast<char>(byte);
+      if (!keyboard_.present() || ::ioctl(keyboard_.fd(), TIOCSTI, &c) != 0) break;
+    }
   }
   held_keys_.clear();
 }
@@ -293,8 +314,8 @@ void PosixTerminal::put_back() {
   colours_set_ = false;
   region_top_ = region_bottom_ = 0;
   cursor_row_ = 0;
-  keyboard_.restore_modes();
   hand_back_held_keys();
+  keyboard_.restore_modes();
   keyboard_.release();
   FatalSignalPutBack::disarm();
   started_ = false;
