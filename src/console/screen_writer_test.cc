@@ -59,6 +59,9 @@ std::string trimmed(std::string row) {
   return row;
 }
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
+
 class ScreenWriterTest : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ScreenWriterTest, ShowsLinesWhereTheCursorRulesPutThem) {

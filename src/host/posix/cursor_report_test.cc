@@ -24,6 +24,9 @@ const std::vector<ReportCase> kCases = {
     {"OnlyKeys", "x\r", std::nullopt},
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+
 class CursorReportTest : public testing::TestWithParam<ReportCase> {};
 
 TEST_P(CursorReportTest, FindsTheAnswerAmongKeys) {

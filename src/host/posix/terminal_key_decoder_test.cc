@@ -125,6 +125,9 @@ const std::vector<DecoderCase> kCases = {
     {"Byte253HasNoValue", "\xfd", true, character(1, 0xFD), ""},
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const DecoderCase& c, std::ostream* out) { *out << c.name; }
+
 class TerminalKeyDecoderTest : public testing::TestWithParam<DecoderCase> {};
 
 TEST_P(TerminalKeyDecoderTest, DecodesTheFrontKey) {
