@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -276,14 +277,17 @@ void PosixTerminal::wait_and_discard_one_key() {
 
 namespace {
 
-// Whether the system lets the program put bytes back into the terminal's
-// input queue. Some systems switch that off; root may still do it.
-bool input_injection_allowed() {
+// Whether the system lets the program put bytes back into the input queue
+// of terminal `fd`: only of its controlling terminal, and some systems
+// switch it off altogether; root may still do it.
+bool input_injection_allowed(int fd) {
+  if (::geteuid() == 0) return true;
+  if (::tcgetsid(fd) != ::getsid(0)) return false;
   std::FILE* setting = std::fopen("/proc/sys/dev/tty/legacy_tiocsti", "r");
   if (setting == nullptr) return true;  // a system that has no such switch
   int enabled = std::fgetc(setting);
   std::fclose(setting);
-  return enabled != '0' || ::geteuid() == 0;
+  return enabled != '0';
 }
 
 }  // namespace
@@ -295,7 +299,7 @@ bool input_injection_allowed() {
 // system refuses that, the held keys are lost and the queue is left alone.
 void PosixTerminal::hand_back_held_keys() {
   if (held_keys_.empty() || !keyboard_.present()) return;
-  if (input_injection_allowed()) {
+  if (input_injection_allowed(keyboard_.fd())) {
     while (keyboard_bytes_queued() > 0 && read_keyboard_byte()) {
     }
     for (std::uint8_t byte : held_keys_) {
