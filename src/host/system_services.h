@@ -16,9 +16,10 @@ class SystemServices {
   // The value of the environment entry `name` (exact, case counts).
   virtual std::optional<std::string> environment_value(const std::string& name) = 0;
 
-  // Start-up: the interrupt key cannot stop the program, a closed pipe or a
-  // file-size limit does not kill it, and the signals that do end it put
-  // the terminal back first. put_back_settings() undoes what this changed.
+  // Start-up: the interrupt key cannot stop the program, and a closed pipe
+  // or a file-size limit does not kill it. put_back_settings() undoes what
+  // this changed. (The signals that do end the program put the terminal
+  // back first; the terminal sees to that itself.)
   virtual void take_over_settings() = 0;
   virtual void put_back_settings() = 0;
 
