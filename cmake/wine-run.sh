@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs a Windows program under Wine, quietly and in a Wine prefix of its own
+# that is made on first use: WINEPREFIX when set, otherwise one per user in
+# the temporary folder. Several runs may start at once; the first makes the
+# prefix while the others wait for it.
+set -eu
+: "${WINEDEBUG:=-all}"
+: "${WINEPREFIX:=${TMPDIR:-/tmp}/korvidal-wine-$(id -u)}"
+export WINEDEBUG WINEPREFIX
+mkdir -p "$WINEPREFIX"
+if [ ! -f "$WINEPREFIX/.korvidal-ready" ]; then
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.korvidal-ready" ]; then
+      timeout 300 wineboot -i </dev/null >/dev/null 2>&1 || true
+      timeout 60 wineserver -w 2>/dev/null || true
+      touch "$WINEPREFIX/.korvidal-ready"
+    fi
+  ) 9>"$WINEPREFIX/.korvidal-lock"
+fi
+exec wine "$@"

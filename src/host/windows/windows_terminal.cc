@@ -1,0 +1,194 @@
+#include "host/windows/windows_terminal.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace korvidal::host::windows {
+namespace {
+
+constexpr WORD kLightGreyOnBlack = 7;
+constexpr int kIbmEnhancedKeyboard = 4;  // the 101/102-key keyboard
+
+// Input modes switched off for the run: keys come as records, one by one,
+// without echo, and Ctrl+C is a key like the others (the byte 3).
+constexpr DWORD kCookedInputModes = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                    ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
+
+HANDLE open_console(const char* name) {
+  HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+SHORT to_short(int value) { return static_cast<SHORT>(value); }
+
+KeyRecordFields fields_of(const KEY_EVENT_RECORD& key) {
+  KeyRecordFields fields;
+  fields.key_down = key.bKeyDown != 0;
+  fields.repeat_count = key.wRepeatCount;
+  fields.virtual_key = key.wVirtualKeyCode;
+  fields.scan_code = key.wVirtualScanCode;
+  fields.character = static_cast<std::uint8_t>(key.uChar.AsciiChar);
+  fields.control_state = key.dwControlKeyState;
+  return fields;
+}
+
+}  // namespace
+
+WindowsTerminal::~WindowsTerminal() {
+  put_back();
+  if (input_ != nullptr) CloseHandle(input_);
+  if (output_ != nullptr) CloseHandle(output_);
+}
+
+void WindowsTerminal::start() {
+  if (started_) return;
+  started_ = true;
+  start_screen();
+  start_keyboard();
+}
+
+void WindowsTerminal::start_screen() {
+  output_ = open_console("CONOUT$");
+  if (output_ == nullptr) return;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(output_, &info)) return;
+  const SMALL_RECT& window = info.srWindow;
+  window_left_ = window.Left;
+  window_top_ = window.Top;
+  geometry_.width = window.Right - window.Left + 1;
+  geometry_.height = window.Bottom - window.Top + 1;
+  if (geometry_.width < 1 || geometry_.height < 1) return;
+  // A cursor outside the window (the window was scrolled away from it) is
+  // taken as the nearest cell inside.
+  geometry_.cursor_row = std::clamp(info.dwCursorPosition.Y - window_top_ + 1, 1, geometry_.height);
+  geometry_.cursor_column = std::clamp(info.dwCursorPosition.X - window_left_ + 1, 1, geometry_.width);
+  CONSOLE_CURSOR_INFO cursor{};
+  if (GetConsoleCursorInfo(output_, &cursor)) {
+    cursor_saved_ = true;
+    saved_cursor_size_ = cursor.dwSize;
+    saved_cursor_visible_ = cursor.bVisible != 0;
+  }
+  screen_ = true;
+}
+
+void WindowsTerminal::start_keyboard() {
+  input_ = open_console("CONIN$");
+  if (input_ == nullptr) return;
+  DWORD mode = 0;
+  if (!GetConsoleMode(input_, &mode)) return;
+  saved_input_mode_ = mode;
+  input_mode_saved_ = true;
+  SetConsoleMode(input_, mode & ~kCookedInputModes);
+  keyboard_ = true;
+  enhanced_ = GetKeyboardType(0) == kIbmEnhancedKeyboard;
+}
+
+void WindowsTerminal::put_char(int row, int column, std::uint8_t byte) {
+  CHAR_INFO cell{};
+  cell.Char.AsciiChar = static_cast<CHAR>(byte);
+  cell.Attributes = kLightGreyOnBlack;
+  SHORT x = to_short(window_left_ + column - 1);
+  SHORT y = to_short(window_top_ + row - 1);
+  SMALL_RECT area{x, y, x, y};
+  WriteConsoleOutputA(output_, &cell, COORD{1, 1}, COORD{0, 0}, &area);
+}
+
+void WindowsTerminal::scroll_up(int top_row, int bottom_row) {
+  // The block moves up one row inside itself: the top row leaves the block
+  // and is lost, the bottom row is filled blank.
+  SMALL_RECT block{to_short(window_left_), to_short(window_top_ + top_row - 1),
+                   to_short(window_left_ + geometry_.width - 1), to_short(window_top_ + bottom_row - 1)};
+  COORD destination{block.Left, to_short(block.Top - 1)};
+  CHAR_INFO blank{};
+  blank.Char.AsciiChar = ' ';
+  blank.Attributes = kLightGreyOnBlack;
+  ScrollConsoleScreenBufferA(output_, &block, &block, destination, &blank);
+}
+
+void WindowsTerminal::hide_cursor() {
+  if (!cursor_saved_) return;
+  CONSOLE_CURSOR_INFO hidden{static_cast<DWORD>(saved_cursor_size_), FALSE};
+  SetConsoleCursorInfo(output_, &hidden);
+}
+
+void WindowsTerminal::place_cursor(int row, int column) {
+  // Column W+1 (a full row) has no cell of its own: the cursor stays on W.
+  int x = window_left_ + std::min(column, geometry_.width) - 1;
+  SetConsoleCursorPosition(output_, COORD{to_short(x), to_short(window_top_ + row - 1)});
+}
+
+bool WindowsTerminal::read_record(std::optional<KeyRecordFields>& key) {
+  INPUT_RECORD record{};
+  DWORD count = 0;
+  if (!ReadConsoleInputA(input_, &record, 1, &count) || count != 1) return false;
+  key.reset();
+  if (record.EventType == KEY_EVENT) key = fields_of(record.Event.KeyEvent);
+  return true;
+}
+
+bool WindowsTerminal::record_pending() {
+  DWORD count = 0;
+  return GetNumberOfConsoleInputEvents(input_, &count) && count > 0;
+}
+
+void WindowsTerminal::queue_entries(const KeyRecordFields& record) {
+  std::optional<KeyEntry> entry = key_entry(record);
+  if (!entry) return;
+  // A held key repeated faster than it was read comes as one record with a
+  // count: one entry for each repeat.
+  int repeats = std::max<int>(1, record.repeat_count);
+  for (int i = 0; i < repeats; ++i) keys_.push_back(*entry);
+}
+
+void WindowsTerminal::queue_pending_records() {
+  std::optional<KeyRecordFields> key;
+  while (record_pending() && read_record(key)) {
+    if (key) queue_entries(*key);
+  }
+}
+
+void WindowsTerminal::wait_for_key_press() {
+  if (!keyboard_) return;
+  // The records pending when the wait begins go into the key buffer first,
+  // so none of them can end it; only a key going down after that does.
+  queue_pending_records();
+  std::optional<KeyRecordFields> key;
+  while (read_record(key)) {
+    if (!key) continue;
+    queue_entries(*key);
+    if (ends_key_wait(*key)) return;
+  }
+}
+
+std::optional<KeyEntry> WindowsTerminal::take_key() {
+  if (keys_.empty() && keyboard_) queue_pending_records();
+  if (keys_.empty()) return std::nullopt;
+  KeyEntry front = keys_.front();
+  keys_.pop_front();
+  return front;
+}
+
+void WindowsTerminal::discard_typed_ahead() {
+  keys_.clear();
+  if (keyboard_) FlushConsoleInputBuffer(input_);
+}
+
+void WindowsTerminal::wait_and_discard_one_key() {
+  if (!keyboard_) return;
+  std::optional<KeyRecordFields> key;
+  while (read_record(key)) {
+    if (key && key->key_down && !is_modifier_or_lock_key(key->virtual_key)) return;
+  }
+}
+
+void WindowsTerminal::put_back() {
+  if (cursor_saved_) {
+    CONSOLE_CURSOR_INFO shape{static_cast<DWORD>(saved_cursor_size_), saved_cursor_visible_ ? TRUE : FALSE};
+    SetConsoleCursorInfo(output_, &shape);
+  }
+  if (input_mode_saved_) SetConsoleMode(input_, static_cast<DWORD>(saved_input_mode_));
+}
+
+}  // namespace korvidal::host::windows

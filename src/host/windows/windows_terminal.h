@@ -1,0 +1,66 @@
+// The Windows console as the PC text screen and keyboard: the window of the
+// console screen buffer is the screen, console input records are the keys.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "host/terminal.h"
+#include "host/windows/key_record_decoder.h"
+
+namespace korvidal::host::windows {
+
+class WindowsTerminal final : public Terminal {
+ public:
+  WindowsTerminal() = default;
+  ~WindowsTerminal() override;
+  WindowsTerminal(const WindowsTerminal&) = delete;
+  WindowsTerminal& operator=(const WindowsTerminal&) = delete;
+
+  void start() override;
+  bool screen_addressable() override { return screen_; }
+  ScreenGeometry geometry() override { return geometry_; }
+  void put_char(int row, int column, std::uint8_t byte) override;
+  void scroll_up(int top_row, int bottom_row) override;
+  void hide_cursor() override;
+  void place_cursor(int row, int column) override;
+  void flush() override {}
+  bool keyboard_present() override { return keyboard_; }
+  void wait_for_key_press() override;
+  std::optional<KeyEntry> take_key() override;
+  bool enhanced_keyboard() override { return enhanced_; }
+  void discard_typed_ahead() override;
+  void wait_and_discard_one_key() override;
+  void put_back() override;
+
+ private:
+  void start_screen();
+  void start_keyboard();
+  // The next input record, waiting for one; nothing when the console input
+  // cannot be read any more. Records other than keys come back as nothing
+  // in `key` and true.
+  bool read_record(std::optional<KeyRecordFields>& key);
+  bool record_pending();
+  void queue_entries(const KeyRecordFields& record);
+  void queue_pending_records();
+
+  void* input_ = nullptr;   // the console input, even when standard input is redirected
+  void* output_ = nullptr;  // the active console screen buffer
+  bool started_ = false;
+  bool screen_ = false;
+  bool keyboard_ = false;
+  bool enhanced_ = false;
+  ScreenGeometry geometry_;
+  int window_left_ = 0;  // buffer coordinates of the window's top left cell
+  int window_top_ = 0;
+  bool cursor_saved_ = false;
+  std::uint32_t saved_cursor_size_ = 25;
+  bool saved_cursor_visible_ = true;
+  bool input_mode_saved_ = false;
+  std::uint32_t saved_input_mode_ = 0;
+  // The key buffer: entries decoded from records read so far and not yet
+  // taken; the records still in the console input stand behind them.
+  std::deque<KeyEntry> keys_;
+};
+
+}  // namespace korvidal::host::windows
