@@ -74,7 +74,6 @@ std::optional<KeyEntry> with_ctrl(const KeyRecordFields& r) {
   std::uint16_t scan = r.scan_code;
   if (scan == kTwoKey) return without_character(scan);  // Ctrl+2: the NUL key
   if (r.virtual_key == virtual_key::kTab) return without_character(kCtrlTabCode);
-  if (r.virtual_key == virtual_key::kPrintScreen) return without_character(kCtrlPrintScreenCode);
   if (r.character != 0) return KeyEntry{r.character, static_cast<std::uint8_t>(scan)};
   if (auto code = function_key_code(scan, kCtrlFunctionKeys)) return without_character(*code);
   if (in_cursor_block(scan)) return without_character(kCtrlCursorCodes[scan - kHomeKey]);
@@ -84,7 +83,6 @@ std::optional<KeyEntry> with_ctrl(const KeyRecordFields& r) {
 std::optional<KeyEntry> with_shift_or_alone(const KeyRecordFields& r, bool shift) {
   std::uint16_t scan = r.scan_code;
   if (shift && r.virtual_key == virtual_key::kTab) return without_character(kTabKey);
-  if (r.virtual_key == virtual_key::kPrintScreen) return std::nullopt;  // the system's own key
   if (r.character != 0) return KeyEntry{r.character, static_cast<std::uint8_t>(scan)};
   if (auto code = function_key_code(scan, shift ? kShiftFunctionKeys : kPlainFunctionKeys)) {
     return without_character(*code);
@@ -123,12 +121,17 @@ std::optional<KeyEntry> key_entry(const KeyRecordFields& r) {
   }
   if (r.virtual_key == virtual_key::kCancel) return KeyEntry{0, 0};  // what Ctrl+Break leaves
   if (makes_no_entry(r.virtual_key)) return std::nullopt;
+  bool ctrl = any(r.control_state, control_key::kLeftCtrl | control_key::kRightCtrl);
+  // Print Screen alone is the system's own key; with Ctrl it makes an entry.
+  if (r.virtual_key == virtual_key::kPrintScreen) {
+    if (ctrl && !alt) return without_character(kCtrlPrintScreenCode);
+    return std::nullopt;
+  }
   bool grey = any(r.control_state, control_key::kEnhanced);
   // A grey key without a character outside the cursor block is one of the
   // extra keys of newer keyboards (volume, browser ...): a PC knows none.
   if (grey && r.character == 0 && !in_cursor_block(r.scan_code)) return std::nullopt;
 
-  bool ctrl = any(r.control_state, control_key::kLeftCtrl | control_key::kRightCtrl);
   bool shift = any(r.control_state, control_key::kShift);
   // Ctrl with Alt that types a character is AltGr on a national layout.
   if (alt && ctrl && r.character != 0) return KeyEntry{r.character, static_cast<std::uint8_t>(r.scan_code)};
