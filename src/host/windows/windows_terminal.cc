@@ -96,15 +96,31 @@ void WindowsTerminal::put_char(int row, int column, std::uint8_t byte) {
 }
 
 void WindowsTerminal::scroll_up(int top_row, int bottom_row) {
-  // The block moves up one row inside itself: the top row leaves the block
-  // and is lost, the bottom row is filled blank.
-  SMALL_RECT block{to_short(window_left_), to_short(window_top_ + top_row - 1),
-                   to_short(window_left_ + geometry_.width - 1), to_short(window_top_ + bottom_row - 1)};
-  COORD destination{block.Left, to_short(block.Top - 1)};
+  SHORT left = to_short(window_left_);
+  SHORT right = to_short(window_left_ + geometry_.width - 1);
+  SHORT top = to_short(window_top_ + top_row - 1);
+  SHORT bottom = to_short(window_top_ + bottom_row - 1);
+  if (top == bottom) {
+    blank_row(top);
+    return;
+  }
+  // Rows top+1..bottom move onto top..bottom-1, over the top row, whose
+  // contents are lost; the bottom row, left behind, is filled blank. The
+  // block never reaches outside the window, so no row outside it moves.
+  SMALL_RECT moved{left, to_short(top + 1), right, bottom};
+  SMALL_RECT block{left, top, right, bottom};
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = kLightGreyOnBlack;
-  ScrollConsoleScreenBufferA(output_, &block, &block, destination, &blank);
+  ScrollConsoleScreenBufferA(output_, &moved, &block, COORD{left, top}, &blank);
+}
+
+void WindowsTerminal::blank_row(int buffer_row) {
+  COORD start{to_short(window_left_), to_short(buffer_row)};
+  auto cells = static_cast<DWORD>(geometry_.width);
+  DWORD done = 0;
+  FillConsoleOutputCharacterA(output_, ' ', cells, start, &done);
+  FillConsoleOutputAttribute(output_, kLightGreyOnBlack, cells, start, &done);
 }
 
 void WindowsTerminal::hide_cursor() {

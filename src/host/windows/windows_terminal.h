@@ -36,6 +36,7 @@ class WindowsTerminal final : public Terminal {
  private:
   void start_screen();
   void start_keyboard();
+  void blank_row(int buffer_row);
   // The next input record, waiting for one; nothing when the console input
   // cannot be read any more. Records other than keys come back as nothing
   // in `key` and true.
