@@ -19,6 +19,8 @@ import subprocess
 import tempfile
 import unittest
 
+from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
+
 RUN_TIMEOUT = 120  # seconds; a run takes well under one once Wine is up
 
 TITLE = b"KORVIDAL - DEFS.CON to NAMES.H converter\r\n"
@@ -55,32 +57,15 @@ class Run:
 class WineEndToEndTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        # Every run changes folder: the paths are made absolute first.
-        cls.exe = os.path.abspath(os.environ.get("KORVIDAL_WINDOWS_EXE", ""))
-        if not os.path.isfile(cls.exe):
-            raise unittest.SkipTest("KORVIDAL_WINDOWS_EXE does not name a built korvidal.exe")
-        wrapper = os.environ.get("KORVIDAL_WINE_RUN") or shutil.which("wine")
-        if not wrapper:
-            raise unittest.SkipTest("Wine is not installed")
-        wrapper = os.path.abspath(wrapper) if os.sep in wrapper else wrapper
-        cls.command = [wrapper, cls.exe]
+        cls.exe, cls.command = windows_program()
         posix = os.environ.get("KORVIDAL_POSIX_BINARY")
         cls.posix = os.path.abspath(posix) if posix and os.path.isfile(posix) else None
-        cls.prefix_parent = tempfile.mkdtemp(prefix="korvidal-wine-")
-        cls.environment = dict(os.environ, WINEDEBUG="-all",
-                               WINEPREFIX=os.path.join(cls.prefix_parent, "prefix"))
-        cls.environment.pop("NO87", None)
-        # Making the prefix is the slow part; it happens once, here.
-        boot = subprocess.run([wrapper, "cmd", "/c", "exit"],
-                              env=cls.environment, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=600, start_new_session=True)
-        if boot.returncode != 0:
-            raise unittest.SkipTest("Wine cannot run console programs here: " + boot.stderr.decode(errors="replace"))
+        cls.prefix = PrivateWinePrefix(cls.command[0])
+        cls.environment = cls.prefix.environment
 
     @classmethod
     def tearDownClass(cls):
-        subprocess.run(["wineserver", "-k"], env=cls.environment, capture_output=True, timeout=60)
-        shutil.rmtree(cls.prefix_parent, ignore_errors=True)
+        cls.prefix.remove()
 
     def run_in_folder(self, command, files, stdin_bytes, environment=None, stdin_path=None):
         folder = tempfile.mkdtemp(prefix="korvidal-e2e-")
