@@ -170,6 +170,54 @@ class WineEndToEndTest(unittest.TestCase):
         run = self.run_both({"DEFS.CON": None}, b" ")
         self.assert_report(run.stdout, TITLE + PROMPT + OPENING, b"Path/File access error")
 
+    def run_on_full_disk(self, command, defs, disk_size):
+        """Runs `command` (a space bar at the prompt) in a folder on a tmpfs of
+        `disk_size` in a private mount namespace; the NAMES.H it leaves is
+        copied out before the namespace goes."""
+        outside = tempfile.mkdtemp(prefix="korvidal-full-")
+        self.addCleanup(shutil.rmtree, outside, ignore_errors=True)
+        disk = os.path.join(outside, "disk")
+        os.mkdir(disk)
+        with open(os.path.join(outside, "DEFS.CON"), "wb") as f:
+            f.write(defs)
+        with open(os.path.join(outside, "key"), "wb") as f:
+            f.write(b" ")
+        # Wine opens files in its server: the server must start inside the
+        # namespace, and must have ended there before the namespace goes.
+        quoted = " ".join("'%s'" % part for part in command)
+        script = ("mount -t tmpfs -o size=%s tmpfs disk && cd disk && cp ../DEFS.CON . && "
+                  "%s <../key >../stdout; echo $? >../exit; cp NAMES.H .. 2>/dev/null; "
+                  "wineserver -w 2>/dev/null; true") % (disk_size, quoted)
+        subprocess.run(["wineserver", "-k"], env=self.environment, capture_output=True, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.environment, capture_output=True, timeout=60)
+        subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script], cwd=outside,
+                       env=self.environment, capture_output=True, timeout=RUN_TIMEOUT, start_new_session=True,
+                       check=True)
+        result = {}
+        for name in ("stdout", "exit", "NAMES.H"):
+            path = os.path.join(outside, name)
+            result[name] = None
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    result[name] = f.read()
+        return result
+
+    def test_a_disk_that_fills_up_during_the_conversion(self):
+        if os.geteuid() != 0 or not shutil.which("unshare"):
+            self.skipTest("a size-limited tmpfs in a private mount namespace needs root and unshare")
+        # 12490 bytes of DEFS.CON take four 4 KB pages of the 24 KB disk: the
+        # 13990 bytes of NAMES.H find room for 8192.
+        defs = b"".join(b"define NAME%04d %d\r\n" % (i, i) for i in range(600))
+        run = self.run_on_full_disk(self.command, defs, "24k")
+        self.assertEqual(run["exit"], b"0\n")
+        self.assert_report(run["stdout"], TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING, b"Disk full")
+        expected = HEADER + b"".join(b"#define NAME%04d %d\r\n" % (i, i) for i in range(600))
+        self.assertEqual(run["NAMES.H"], expected[:8192])
+        if self.posix:
+            posix = self.run_on_full_disk([self.posix], defs, "24k")
+            self.assertEqual(mask_load_base(run["stdout"]), mask_load_base(posix["stdout"]))
+            self.assertEqual(run["NAMES.H"], posix["NAMES.H"])
+
     def test_no87_entry_is_the_first_line(self):
         run = self.run_both({"DEFS.CON": b"define A\r\n"}, b"x", environment={"NO87": "  no coprocessor"})
         self.assertEqual(run.stdout, b"no coprocessor\r\n" + TITLE + PROMPT)

@@ -157,6 +157,10 @@ BlockWrite WindowsFileSystem::write_block(FileHandle handle, std::span<const std
 
 FileCondition WindowsFileSystem::cut_to_zero(FileHandle handle) {
   HANDLE system = system_handle(handle);
+  // An empty file has nothing to cut; asking anyway can fail on a full disk
+  // where the system extends the file by a byte before it sets the end.
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(system, &size) && size.QuadPart == 0) return FileCondition::kNone;
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(system, start, nullptr, FILE_BEGIN)) return last_condition();
   return SetEndOfFile(system) ? FileCondition::kNone : last_condition();
