@@ -24,6 +24,6 @@ fi
 # handles open, and whoever reads its output would see the end only when
 # they go. They start here with none of this run's handles, and stay for 30
 # seconds after the last program ends (a server already up stays as it is).
-wineserver -p30 </dev/null >/dev/null 2>&1 &
+setsid wineserver -p30 </dev/null >/dev/null 2>&1 &
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 exec wine "$@"

@@ -14,9 +14,12 @@ cmake/wine-run.sh wrapper; plain "wine" when unset), KORVIDAL_POSIX_BINARY
 
 import os
 import re
+import select
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
@@ -217,6 +220,34 @@ class WineEndToEndTest(unittest.TestCase):
             posix = self.run_on_full_disk([self.posix], defs, "24k")
             self.assertEqual(mask_load_base(run["stdout"]), mask_load_base(posix["stdout"]))
             self.assertEqual(run["NAMES.H"], posix["NAMES.H"])
+
+    def test_interrupt_does_not_end_the_program(self):
+        # The interrupt reaches the program while it waits for its key on
+        # standard input; Wine hands it on as the console's Ctrl+C event.
+        folder = tempfile.mkdtemp(prefix="korvidal-e2e-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        with open(os.path.join(folder, "DEFS.CON"), "wb") as f:
+            f.write(b"define A 1\r\n")
+        process = subprocess.Popen(self.command, cwd=folder, env=self.environment, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(process.kill)
+        shown = b""
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while not shown.endswith(PROMPT):
+            remaining = deadline - time.monotonic()
+            self.assertGreater(remaining, 0, "no prompt: %r" % shown)
+            if select.select([process.stdout], [], [], remaining)[0]:
+                chunk = os.read(process.stdout.fileno(), 4096)
+                self.assertTrue(chunk, "ended before the key: %r" % shown)
+                shown += chunk
+        os.killpg(process.pid, signal.SIGINT)
+        process.stdin.write(b" ")
+        process.stdin.close()
+        rest = process.stdout.read()
+        self.assertEqual(process.wait(timeout=RUN_TIMEOUT), 0)
+        self.assertEqual(shown + rest, TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING + CLOSING)
+        with open(os.path.join(folder, "NAMES.H"), "rb") as f:
+            self.assertEqual(f.read(), HEADER + b"#define A 1\r\n")
 
     def test_no87_entry_is_the_first_line(self):
         run = self.run_both({"DEFS.CON": b"define A\r\n"}, b"x", environment={"NO87": "  no coprocessor"})
