@@ -34,6 +34,31 @@ KeyRecordFields fields_of(const KEY_EVENT_RECORD& key) {
   return fields;
 }
 
+// The records of the console input buffer.
+class ConsoleInputRecords final : public InputRecordSource {
+ public:
+  explicit ConsoleInputRecords(HANDLE input) : input_(input) {}
+
+  bool record_pending() override {
+    DWORD count = 0;
+    return GetNumberOfConsoleInputEvents(input_, &count) && count > 0;
+  }
+
+  bool read_record(std::optional<KeyRecordFields>& key) override {
+    INPUT_RECORD record{};
+    DWORD count = 0;
+    if (!ReadConsoleInputA(input_, &record, 1, &count) || count != 1) return false;
+    key.reset();
+    if (record.EventType == KEY_EVENT) key = fields_of(record.Event.KeyEvent);
+    return true;
+  }
+
+  void discard_records() override { FlushConsoleInputBuffer(input_); }
+
+ private:
+  HANDLE input_;
+};
+
 }  // namespace
 
 WindowsTerminal::~WindowsTerminal() {
@@ -81,6 +106,8 @@ void WindowsTerminal::start_keyboard() {
   saved_input_mode_ = mode;
   input_mode_saved_ = true;
   SetConsoleMode(input_, mode & ~kCookedInputModes);
+  records_ = std::make_unique<ConsoleInputRecords>(input_);
+  keys_ = std::make_unique<ConsoleKeyBuffer>(*records_);
   keyboard_ = true;
   enhanced_ = GetKeyboardType(0) == kIbmEnhancedKeyboard;
 }
@@ -135,68 +162,21 @@ void WindowsTerminal::place_cursor(int row, int column) {
   SetConsoleCursorPosition(output_, COORD{to_short(x), to_short(window_top_ + row - 1)});
 }
 
-bool WindowsTerminal::read_record(std::optional<KeyRecordFields>& key) {
-  INPUT_RECORD record{};
-  DWORD count = 0;
-  if (!ReadConsoleInputA(input_, &record, 1, &count) || count != 1) return false;
-  key.reset();
-  if (record.EventType == KEY_EVENT) key = fields_of(record.Event.KeyEvent);
-  return true;
-}
-
-bool WindowsTerminal::record_pending() {
-  DWORD count = 0;
-  return GetNumberOfConsoleInputEvents(input_, &count) && count > 0;
-}
-
-void WindowsTerminal::queue_entries(const KeyRecordFields& record) {
-  std::optional<KeyEntry> entry = key_entry(record);
-  if (!entry) return;
-  // A held key repeated faster than it was read comes as one record with a
-  // count: one entry for each repeat.
-  int repeats = std::max<int>(1, record.repeat_count);
-  for (int i = 0; i < repeats; ++i) keys_.push_back(*entry);
-}
-
-void WindowsTerminal::queue_pending_records() {
-  std::optional<KeyRecordFields> key;
-  while (record_pending() && read_record(key)) {
-    if (key) queue_entries(*key);
-  }
-}
-
 void WindowsTerminal::wait_for_key_press() {
-  if (!keyboard_) return;
-  // The records pending when the wait begins go into the key buffer first,
-  // so none of them can end it; only a key going down after that does.
-  queue_pending_records();
-  std::optional<KeyRecordFields> key;
-  while (read_record(key)) {
-    if (!key) continue;
-    queue_entries(*key);
-    if (ends_key_wait(*key)) return;
-  }
+  if (keys_) keys_->wait_for_key_press();
 }
 
 std::optional<KeyEntry> WindowsTerminal::take_key() {
-  if (keys_.empty() && keyboard_) queue_pending_records();
-  if (keys_.empty()) return std::nullopt;
-  KeyEntry front = keys_.front();
-  keys_.pop_front();
-  return front;
+  if (!keys_) return std::nullopt;
+  return keys_->take_key();
 }
 
 void WindowsTerminal::discard_typed_ahead() {
-  keys_.clear();
-  if (keyboard_) FlushConsoleInputBuffer(input_);
+  if (keys_) keys_->discard_typed_ahead();
 }
 
 void WindowsTerminal::wait_and_discard_one_key() {
-  if (!keyboard_) return;
-  std::optional<KeyRecordFields> key;
-  while (read_record(key)) {
-    if (key && key->key_down && !is_modifier_or_lock_key(key->virtual_key)) return;
-  }
+  if (keys_) keys_->wait_and_discard_one_key();
 }
 
 void WindowsTerminal::put_back() {

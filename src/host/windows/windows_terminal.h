@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 
 #include "host/terminal.h"
-#include "host/windows/key_record_decoder.h"
+#include "host/windows/console_key_buffer.h"
 
 namespace korvidal::host::windows {
 
@@ -37,13 +37,6 @@ class WindowsTerminal final : public Terminal {
   void start_screen();
   void start_keyboard();
   void blank_row(int buffer_row);
-  // The next input record, waiting for one; nothing when the console input
-  // cannot be read any more. Records other than keys come back as nothing
-  // in `key` and true.
-  bool read_record(std::optional<KeyRecordFields>& key);
-  bool record_pending();
-  void queue_entries(const KeyRecordFields& record);
-  void queue_pending_records();
 
   void* input_ = nullptr;   // the console input, even when standard input is redirected
   void* output_ = nullptr;  // the active console screen buffer
@@ -59,9 +52,8 @@ class WindowsTerminal final : public Terminal {
   bool saved_cursor_visible_ = true;
   bool input_mode_saved_ = false;
   std::uint32_t saved_input_mode_ = 0;
-  // The key buffer: entries decoded from records read so far and not yet
-  // taken; the records still in the console input stand behind them.
-  std::deque<KeyEntry> keys_;
+  std::unique_ptr<InputRecordSource> records_;  // the console input's records
+  std::unique_ptr<ConsoleKeyBuffer> keys_;
 };
 
 }  // namespace korvidal::host::windows
