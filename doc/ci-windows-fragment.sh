@@ -9,6 +9,7 @@ command -v wine >/dev/null || windows_missing+=(wine)
 [ -x /usr/lib/wine/wine64 ] || windows_missing+=(wine64)
 [ -f /usr/src/googletest/CMakeLists.txt ] || windows_missing+=(googletest)
 command -v tmux >/dev/null || windows_missing+=(tmux)
+command -v setsid >/dev/null || windows_missing+=(util-linux)
 if [ ${#windows_missing[@]} -gt 0 ]; then
   echo "installing: ${windows_missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the end-to-end checks of korvidal.exe under Wine: conversion, quit,
-# empty input, missing and empty DEFS.CON, each in a fresh folder with
-# standard input and output redirected. Builds nothing.
+# empty input, missing and empty DEFS.CON, a full disk and the rest of
+# tests/windows/e2e_wine.py, each in a fresh folder with standard input and
+# output redirected. Builds nothing.
 #
 #   tests/windows/run_under_wine.sh build/windows/src/korvidal.exe [build/default/src/korvidal]
 #
