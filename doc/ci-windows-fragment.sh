@@ -20,7 +20,15 @@ cmake --preset windows -DKORVIDAL_POSIX_BINARY="$PWD/build/default/src/korvidal"
 cmake --build --preset windows
 # Wine runs console programs without a display; when it cannot run one here,
 # only the build and the check of its imports are made.
-if WINEDEBUG=-all WINEPREFIX="$(mktemp -d)/probe" timeout 300 wine cmd /c exit </dev/null >/dev/null 2>&1; then
+wine_probe=$(mktemp -d)
+if WINEDEBUG=-all WINEPREFIX="$wine_probe/prefix" timeout 300 wine cmd /c exit </dev/null >/dev/null 2>&1; then
+  wine_runs=yes
+else
+  wine_runs=no
+fi
+WINEPREFIX="$wine_probe/prefix" wineserver -k >/dev/null 2>&1 || true
+rm -rf "$wine_probe"
+if [ "$wine_runs" = yes ]; then
   ctest --preset windows
 else
   echo "Wine cannot run console programs on this machine: korvidal.exe is built, its tests are not run"
