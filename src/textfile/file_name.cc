@@ -81,7 +81,14 @@ std::string resolve_full_path(std::string_view name, host::FileSystem& files) {
   if (name.empty() || !is_separator(name.front())) {
     std::optional<std::string> directory = files.current_directory();
     if (!directory) frame::raise_run_time_error(frame::error::kDeviceUnavailable);
-    for (std::string_view component : split_components(*directory)) apply_component(component, parts);
+    std::string_view host_directory = *directory;
+    // A host with drive letters names the current drive in front of the
+    // directory; it is the drive of a name that gives none.
+    if (host_directory.size() >= 2 && host_directory[1] == ':') {
+      if (drive.empty()) drive = {upper(host_directory[0]), ':'};
+      host_directory.remove_prefix(2);
+    }
+    for (std::string_view component : split_components(host_directory)) apply_component(component, parts);
   }
   for (std::string_view component : given) apply_component(component, parts);
 

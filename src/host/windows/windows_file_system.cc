@@ -1,0 +1,178 @@
+#include "host/windows/windows_file_system.h"
+
+#include <windows.h>
+
+#include "host/windows/last_error_conditions.h"
+
+namespace korvidal::host::windows {
+namespace {
+
+// Neither file is locked against other programs: DEFS.CON may be read and
+// written by others while it is read here, and NAMES.H may be read.
+constexpr DWORD kShareWithOthers = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+FileKind kind_of(HANDLE handle, const BY_HANDLE_FILE_INFORMATION* info) {
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      if (info != nullptr && (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return FileKind::kDirectory;
+      }
+      return FileKind::kRegular;
+    case FILE_TYPE_CHAR: return FileKind::kCharacterDevice;
+    case FILE_TYPE_PIPE: return FileKind::kFifo;
+    default: return FileKind::kOther;
+  }
+}
+
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return FileIdentity{info.dwVolumeSerialNumber, index};
+}
+
+}  // namespace
+
+WindowsFileSystem::~WindowsFileSystem() {
+  for (SystemHandle handle : handles_) {
+    if (handle != nullptr) CloseHandle(handle);
+  }
+}
+
+FileHandle WindowsFileSystem::keep(SystemHandle handle) {
+  for (std::size_t i = 0; i < handles_.size(); ++i) {
+    if (handles_[i] == nullptr) {
+      handles_[i] = handle;
+      return static_cast<FileHandle>(i);
+    }
+  }
+  handles_.push_back(handle);
+  return static_cast<FileHandle>(handles_.size() - 1);
+}
+
+WindowsFileSystem::SystemHandle WindowsFileSystem::system_handle(FileHandle handle) const {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size()) return INVALID_HANDLE_VALUE;
+  SystemHandle found = handles_[static_cast<std::size_t>(handle)];
+  return found == nullptr ? INVALID_HANDLE_VALUE : found;
+}
+
+std::optional<std::string> WindowsFileSystem::current_directory() {
+  DWORD needed = GetCurrentDirectoryA(0, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::string buffer(needed, '\0');
+  DWORD length = GetCurrentDirectoryA(needed, buffer.data());
+  if (length == 0 || length >= needed) return std::nullopt;
+  buffer.resize(length);
+  return buffer;
+}
+
+std::vector<std::string> WindowsFileSystem::current_directory_entries() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA("*", &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.emplace_back(found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+std::optional<FileIdentity> WindowsFileSystem::identify(const std::string& name) {
+  // No access asked for, only the file's facts: never a sharing conflict.
+  HANDLE handle = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return identity_of(info);
+}
+
+FileOpen WindowsFileSystem::open_existing(const std::string& name, std::uint32_t access) {
+  FileOpen result;
+  HANDLE handle = CreateFileA(name.c_str(), access, kShareWithOthers, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // A directory cannot be opened as a file at all: access is refused.
+    result.failure = last_condition();
+    return result;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool described = GetFileInformationByHandle(handle, &info) != 0;
+  result.kind = kind_of(handle, described ? &info : nullptr);
+  if (result.kind == FileKind::kDirectory) {
+    CloseHandle(handle);
+    result.failure = FileCondition::kAccessRefused;
+    return result;
+  }
+  if (described) result.identity = identity_of(info);
+  result.handle = keep(handle);
+  return result;
+}
+
+FileOpen WindowsFileSystem::open_for_reading(const std::string& name) { return open_existing(name, GENERIC_READ); }
+
+FileOpen WindowsFileSystem::open_for_writing(const std::string& name) { return open_existing(name, GENERIC_WRITE); }
+
+FileCondition WindowsFileSystem::create_empty(const std::string& name) {
+  // CREATE_NEW: a file that appeared meanwhile is never cut by the creation.
+  HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, kShareWithOthers, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return FileCondition::kNone;
+    return condition_from_last_error(error);
+  }
+  return CloseHandle(handle) ? FileCondition::kNone : last_condition();
+}
+
+BlockRead WindowsFileSystem::read_block(FileHandle handle, std::span<std::uint8_t> into) {
+  DWORD count = 0;
+  if (ReadFile(system_handle(handle), into.data(), static_cast<DWORD>(into.size()), &count, nullptr)) {
+    return BlockRead{count, FileCondition::kNone};
+  }
+  DWORD error = GetLastError();
+  // The writer of a pipe has gone: that is its end, not a failure.
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return BlockRead{0, FileCondition::kNone};
+  return BlockRead{0, condition_from_last_error(error)};
+}
+
+BlockWrite WindowsFileSystem::write_block(FileHandle handle, std::span<const std::uint8_t> bytes) {
+  // One request as the program sees it; the system may place it in several
+  // writes, and the first that places nothing ends it.
+  BlockWrite result;
+  HANDLE system = system_handle(handle);
+  while (result.accepted < bytes.size()) {
+    DWORD written = 0;
+    BOOL ok = WriteFile(system, bytes.data() + result.accepted, static_cast<DWORD>(bytes.size() - result.accepted),
+                        &written, nullptr);
+    result.accepted += written;
+    if (!ok) {
+      result.failure = last_condition();
+      break;
+    }
+    if (written == 0) break;
+  }
+  return result;
+}
+
+FileCondition WindowsFileSystem::cut_to_zero(FileHandle handle) {
+  HANDLE system = system_handle(handle);
+  // An empty file has nothing to cut; asking anyway can fail on a full disk
+  // where the system extends the file by a byte before it sets the end.
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(system, &size) && size.QuadPart == 0) return FileCondition::kNone;
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(system, start, nullptr, FILE_BEGIN)) return last_condition();
+  return SetEndOfFile(system) ? FileCondition::kNone : last_condition();
+}
+
+FileCondition WindowsFileSystem::close(FileHandle handle) {
+  HANDLE system = system_handle(handle);
+  if (system == INVALID_HANDLE_VALUE) return FileCondition::kUnknown;
+  // The number is given back even when the system reports a failure; the
+  // handle is never closed twice.
+  handles_[static_cast<std::size_t>(handle)] = nullptr;
+  return CloseHandle(system) ? FileCondition::kNone : last_condition();
+}
+
+}  // namespace korvidal::host::windows

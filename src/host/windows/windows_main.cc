@@ -1,0 +1,16 @@
+// The program's entry point on a Windows host: builds the host services and
+// hands them to the frame, whose exit code is the process's.
+#include "frame/program_frame.h"
+#include "host/windows/windows_file_system.h"
+#include "host/windows/windows_standard_handles.h"
+#include "host/windows/windows_system_services.h"
+#include "host/windows/windows_terminal.h"
+
+int main() {
+  korvidal::host::windows::WindowsFileSystem files;
+  korvidal::host::windows::WindowsStandardHandles standard;
+  korvidal::host::windows::WindowsTerminal terminal;
+  korvidal::host::windows::WindowsSystemServices system;
+  korvidal::host::Host host{files, standard, terminal, system};
+  return korvidal::frame::run_program(host);
+}

@@ -1,0 +1,190 @@
+#include "host/windows/windows_terminal.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace korvidal::host::windows {
+namespace {
+
+constexpr WORD kLightGreyOnBlack = 7;
+constexpr int kIbmEnhancedKeyboard = 4;  // the 101/102-key keyboard
+
+// Input modes switched off for the run: keys come as records, one by one,
+// without echo, and Ctrl+C is a key like the others (the byte 3).
+constexpr DWORD kCookedInputModes = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                    ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
+
+HANDLE open_console(const char* name) {
+  HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+SHORT to_short(int value) { return static_cast<SHORT>(value); }
+
+KeyRecordFields fields_of(const KEY_EVENT_RECORD& key) {
+  KeyRecordFields fields;
+  fields.key_down = key.bKeyDown != 0;
+  fields.repeat_count = key.wRepeatCount;
+  fields.virtual_key = key.wVirtualKeyCode;
+  fields.scan_code = key.wVirtualScanCode;
+  fields.character = static_cast<std::uint8_t>(key.uChar.AsciiChar);
+  fields.control_state = key.dwControlKeyState;
+  return fields;
+}
+
+// The records of the console input buffer.
+class ConsoleInputRecords final : public InputRecordSource {
+ public:
+  explicit ConsoleInputRecords(HANDLE input) : input_(input) {}
+
+  bool record_pending() override {
+    DWORD count = 0;
+    return GetNumberOfConsoleInputEvents(input_, &count) && count > 0;
+  }
+
+  bool read_record(std::optional<KeyRecordFields>& key) override {
+    INPUT_RECORD record{};
+    DWORD count = 0;
+    if (!ReadConsoleInputA(input_, &record, 1, &count) || count != 1) return false;
+    key.reset();
+    if (record.EventType == KEY_EVENT) key = fields_of(record.Event.KeyEvent);
+    return true;
+  }
+
+  void discard_records() override { FlushConsoleInputBuffer(input_); }
+
+ private:
+  HANDLE input_;
+};
+
+}  // namespace
+
+WindowsTerminal::~WindowsTerminal() {
+  put_back();
+  if (input_ != nullptr) CloseHandle(input_);
+  if (output_ != nullptr) CloseHandle(output_);
+}
+
+void WindowsTerminal::start() {
+  if (started_) return;
+  started_ = true;
+  start_screen();
+  start_keyboard();
+}
+
+void WindowsTerminal::start_screen() {
+  output_ = open_console("CONOUT$");
+  if (output_ == nullptr) return;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(output_, &info)) return;
+  const SMALL_RECT& window = info.srWindow;
+  window_left_ = window.Left;
+  window_top_ = window.Top;
+  geometry_.width = window.Right - window.Left + 1;
+  geometry_.height = window.Bottom - window.Top + 1;
+  if (geometry_.width < 1 || geometry_.height < 1) return;
+  // A cursor outside the window (the window was scrolled away from it) is
+  // taken as the nearest cell inside.
+  geometry_.cursor_row = std::clamp(info.dwCursorPosition.Y - window_top_ + 1, 1, geometry_.height);
+  geometry_.cursor_column = std::clamp(info.dwCursorPosition.X - window_left_ + 1, 1, geometry_.width);
+  CONSOLE_CURSOR_INFO cursor{};
+  if (GetConsoleCursorInfo(output_, &cursor)) {
+    cursor_saved_ = true;
+    saved_cursor_size_ = cursor.dwSize;
+    saved_cursor_visible_ = cursor.bVisible != 0;
+  }
+  screen_ = true;
+}
+
+void WindowsTerminal::start_keyboard() {
+  input_ = open_console("CONIN$");
+  if (input_ == nullptr) return;
+  DWORD mode = 0;
+  if (!GetConsoleMode(input_, &mode)) return;
+  saved_input_mode_ = mode;
+  input_mode_saved_ = true;
+  SetConsoleMode(input_, mode & ~kCookedInputModes);
+  records_ = std::make_unique<ConsoleInputRecords>(input_);
+  keys_ = std::make_unique<ConsoleKeyBuffer>(*records_);
+  keyboard_ = true;
+  enhanced_ = GetKeyboardType(0) == kIbmEnhancedKeyboard;
+}
+
+void WindowsTerminal::put_char(int row, int column, std::uint8_t byte) {
+  CHAR_INFO cell{};
+  cell.Char.AsciiChar = static_cast<CHAR>(byte);
+  cell.Attributes = kLightGreyOnBlack;
+  SHORT x = to_short(window_left_ + column - 1);
+  SHORT y = to_short(window_top_ + row - 1);
+  SMALL_RECT area{x, y, x, y};
+  WriteConsoleOutputA(output_, &cell, COORD{1, 1}, COORD{0, 0}, &area);
+}
+
+void WindowsTerminal::scroll_up(int top_row, int bottom_row) {
+  SHORT left = to_short(window_left_);
+  SHORT right = to_short(window_left_ + geometry_.width - 1);
+  SHORT top = to_short(window_top_ + top_row - 1);
+  SHORT bottom = to_short(window_top_ + bottom_row - 1);
+  if (top == bottom) {
+    blank_row(top);
+    return;
+  }
+  // Rows top+1..bottom move onto top..bottom-1, over the top row, whose
+  // contents are lost; the bottom row, left behind, is filled blank. The
+  // block never reaches outside the window, so no row outside it moves.
+  SMALL_RECT moved{left, to_short(top + 1), right, bottom};
+  SMALL_RECT block{left, top, right, bottom};
+  CHAR_INFO blank{};
+  blank.Char.AsciiChar = ' ';
+  blank.Attributes = kLightGreyOnBlack;
+  ScrollConsoleScreenBufferA(output_, &moved, &block, COORD{left, top}, &blank);
+}
+
+void WindowsTerminal::blank_row(int buffer_row) {
+  COORD start{to_short(window_left_), to_short(buffer_row)};
+  auto cells = static_cast<DWORD>(geometry_.width);
+  DWORD done = 0;
+  FillConsoleOutputCharacterA(output_, ' ', cells, start, &done);
+  FillConsoleOutputAttribute(output_, kLightGreyOnBlack, cells, start, &done);
+}
+
+void WindowsTerminal::hide_cursor() {
+  if (!cursor_saved_) return;
+  CONSOLE_CURSOR_INFO hidden{static_cast<DWORD>(saved_cursor_size_), FALSE};
+  SetConsoleCursorInfo(output_, &hidden);
+}
+
+void WindowsTerminal::place_cursor(int row, int column) {
+  // Column W+1 (a full row) has no cell of its own: the cursor stays on W.
+  int x = window_left_ + std::min(column, geometry_.width) - 1;
+  SetConsoleCursorPosition(output_, COORD{to_short(x), to_short(window_top_ + row - 1)});
+}
+
+void WindowsTerminal::wait_for_key_press() {
+  if (keys_) keys_->wait_for_key_press();
+}
+
+std::optional<KeyEntry> WindowsTerminal::take_key() {
+  if (!keys_) return std::nullopt;
+  return keys_->take_key();
+}
+
+void WindowsTerminal::discard_typed_ahead() {
+  if (keys_) keys_->discard_typed_ahead();
+}
+
+void WindowsTerminal::wait_and_discard_one_key() {
+  if (keys_) keys_->wait_and_discard_one_key();
+}
+
+void WindowsTerminal::put_back() {
+  if (cursor_saved_) {
+    CONSOLE_CURSOR_INFO shape{static_cast<DWORD>(saved_cursor_size_), saved_cursor_visible_ ? TRUE : FALSE};
+    SetConsoleCursorInfo(output_, &shape);
+  }
+  if (input_mode_saved_) SetConsoleMode(input_, static_cast<DWORD>(saved_input_mode_));
+}
+
+}  // namespace korvidal::host::windows

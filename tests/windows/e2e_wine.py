@@ -1,0 +1,258 @@
+"""korvidal.exe under Wine with standard input and output redirected.
+
+Each case runs the Windows build in a fresh folder with no console, as a
+batch job or a pipe would, and checks what a user gets: the bytes of NAMES.H,
+the bytes on standard output and the exit code. When KORVIDAL_POSIX_BINARY
+names the POSIX build, every case runs there too and both must give the same
+bytes (the load base in a report differs between builds and runs; the
+statement location after it must not).
+
+Environment: KORVIDAL_WINDOWS_EXE (korvidal.exe), KORVIDAL_WINE_RUN (the
+cmake/wine-run.sh wrapper; plain "wine" when unset), KORVIDAL_POSIX_BINARY
+(optional). The Wine prefix is private to this run and removed at its end.
+"""
+
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
+
+RUN_TIMEOUT = 120  # seconds; a run takes well under one once Wine is up
+
+TITLE = b"KORVIDAL - DEFS.CON to NAMES.H converter\r\n"
+PROMPT = b"Press X to quit, any other key to start conversion.\r\n"
+OPENING = b"\r\nOpening DEFS.CON...\r\n"
+OPENING_NAMES = b"Opening NAMES.H...\r\n"
+CONVERTING = b"Converting...\r\n"
+CLOSING = (b"Done! I originally wrote this program for making a names.h file\r\n"
+           b"for LameDuke and my Vellumark TC\r\n")
+HEADER = (b"// This names.h file created using KORVIDAL\r\n"
+          b"// Be careful when changing this file - it is parsed by Editart and Build.\r\n")
+
+REPORT = re.compile(rb"\r\n(?P<text>[A-Za-z/ ]+) in module KORVIDAL at address "
+                    rb"(?P<base>[0-9A-F]{4}):(?P<location>[0-9A-F]{4})\r\n$")
+
+
+def mask_load_base(output):
+    """Standard output with the load base of a report replaced by XXXX."""
+    return re.sub(rb"at address [0-9A-F]{4}:", b"at address XXXX:", output)
+
+
+class Run:
+    def __init__(self, completed, folder):
+        self.exit_code = completed.returncode
+        self.stdout = completed.stdout
+        self.stderr = completed.stderr
+        names = os.path.join(folder, "NAMES.H")
+        self.names = None
+        if os.path.exists(names):
+            with open(names, "rb") as f:
+                self.names = f.read()
+
+
+class WineEndToEndTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.exe, cls.command = windows_program()
+        posix = os.environ.get("KORVIDAL_POSIX_BINARY")
+        cls.posix = os.path.abspath(posix) if posix and os.path.isfile(posix) else None
+        cls.prefix = PrivateWinePrefix(cls.command[0])
+        cls.environment = cls.prefix.environment
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.remove()
+
+    def run_in_folder(self, command, files, stdin_bytes, environment=None, stdin_path=None):
+        folder = tempfile.mkdtemp(prefix="korvidal-e2e-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        for name, content in files.items():
+            path = os.path.join(folder, name)
+            if content is None:
+                os.mkdir(path)
+            else:
+                with open(path, "wb") as f:
+                    f.write(content)
+        env = dict(self.environment, **(environment or {}))
+        if stdin_path is not None:
+            with open(stdin_path, "rb") as stdin:
+                completed = subprocess.run(command, cwd=folder, env=env, stdin=stdin, capture_output=True,
+                                           timeout=RUN_TIMEOUT, start_new_session=True)
+        else:
+            completed = subprocess.run(command, cwd=folder, env=env, input=stdin_bytes, capture_output=True,
+                                       timeout=RUN_TIMEOUT, start_new_session=True)
+        return Run(completed, folder)
+
+    def run_both(self, files, stdin_bytes, environment=None, stdin_path=None):
+        """The Windows run, checked against the POSIX run when there is one."""
+        windows = self.run_in_folder(self.command, files, stdin_bytes, environment, stdin_path)
+        if self.posix:
+            posix = self.run_in_folder([self.posix], files, stdin_bytes, environment, stdin_path)
+            self.assertEqual(mask_load_base(windows.stdout), mask_load_base(posix.stdout), "stdout differs from POSIX")
+            self.assertEqual(windows.names, posix.names, "NAMES.H differs from POSIX")
+            self.assertEqual(windows.exit_code, posix.exit_code)
+        return windows
+
+    def assert_report(self, output, before, text):
+        self.assertTrue(output.startswith(before), output)
+        match = REPORT.fullmatch(output[len(before):])
+        self.assertIsNotNone(match, output)
+        self.assertEqual(match.group("text"), text)
+        return match
+
+    def test_conversion_writes_names_h_and_the_message_lines(self):
+        defs = (b"define ORANGE 12\r\n"
+                b"  // a comment line\r\n"
+                b"\tdefine APPLE 3   \r\n"
+                b"define LIST 1, define SECOND 2\r\n"
+                b"\"define QUOTED, with comma\" trailing\r\n"
+                b"define HIGH \xe9\xff\x01\r\n"
+                b"define LONG " + b"x" * 600 + b"\r\n"
+                b"// EOF\r\n"
+                b"define AFTER 9\r\n")
+        run = self.run_both({"DEFS.CON": defs}, b" ")
+        self.assertEqual(run.exit_code, 0)
+        self.assertEqual(run.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING + CLOSING)
+        self.assertEqual(run.names, HEADER
+                         + b"#define ORANGE 12\r\n"
+                         + b"#define APPLE 3\r\n"
+                         + b"#define LIST 1\r\n#define SECOND 2\r\n"
+                         + b"#define QUOTED, with comma\r\n"
+                         + b"#define HIGH \xe9\xff\x01\r\n"
+                         + b"#define LONG " + b"x" * 600 + b"\r\n")
+
+    def test_an_older_longer_names_h_is_cut_and_a_lower_case_defs_con_is_found(self):
+        run = self.run_both({"defs.con": b"define ONE 1\r\n", "NAMES.H": b"old contents " * 200}, b"\r")
+        self.assertEqual(run.exit_code, 0)
+        self.assertEqual(run.names, HEADER + b"#define ONE 1\r\n")
+
+    def test_x_quits_before_any_file_is_opened(self):
+        for key in (b"x", b"X"):
+            with self.subTest(key=key):
+                run = self.run_both({"DEFS.CON": b"define A\r\n", "NAMES.H": b"kept"}, key)
+                self.assertEqual(run.exit_code, 0)
+                self.assertEqual(run.stdout, TITLE + PROMPT)
+                self.assertEqual(run.names, b"kept")
+
+    def test_empty_standard_input_ends_at_the_key_read(self):
+        for source in ("empty file", "null device"):
+            with self.subTest(source=source):
+                if source == "empty file":
+                    empty = tempfile.NamedTemporaryFile(delete=False)
+                    empty.close()
+                    self.addCleanup(os.unlink, empty.name)
+                    path = empty.name
+                else:
+                    path = os.devnull
+                run = self.run_both({"DEFS.CON": b"define A\r\n"}, None, stdin_path=path)
+                self.assertEqual(run.exit_code, 0)
+                self.assertEqual(run.stdout, TITLE + PROMPT)
+                self.assertIsNone(run.names)
+
+    def test_missing_defs_con_is_reported_without_exit_prompt(self):
+        run = self.run_both({}, b" ")
+        self.assertEqual(run.exit_code, 0)
+        self.assert_report(run.stdout, TITLE + PROMPT + OPENING, b"File not found")
+        self.assertIsNone(run.names)
+
+    def test_empty_defs_con_is_input_past_end_of_file(self):
+        run = self.run_both({"DEFS.CON": b""}, b" ")
+        self.assertEqual(run.exit_code, 0)
+        self.assert_report(run.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING,
+                           b"Input past end of file")
+        self.assertEqual(run.names, HEADER)
+
+    def test_defs_con_that_is_a_folder_is_an_access_error(self):
+        run = self.run_both({"DEFS.CON": None}, b" ")
+        self.assert_report(run.stdout, TITLE + PROMPT + OPENING, b"Path/File access error")
+
+    def run_on_full_disk(self, command, defs, disk_size):
+        """Runs `command` (a space bar at the prompt) in a folder on a tmpfs of
+        `disk_size` in a private mount namespace; the NAMES.H it leaves is
+        copied out before the namespace goes."""
+        outside = tempfile.mkdtemp(prefix="korvidal-full-")
+        self.addCleanup(shutil.rmtree, outside, ignore_errors=True)
+        disk = os.path.join(outside, "disk")
+        os.mkdir(disk)
+        with open(os.path.join(outside, "DEFS.CON"), "wb") as f:
+            f.write(defs)
+        with open(os.path.join(outside, "key"), "wb") as f:
+            f.write(b" ")
+        # Wine opens files in its server: the server must start inside the
+        # namespace, and must have ended there before the namespace goes.
+        quoted = " ".join("'%s'" % part for part in command)
+        script = ("mount -t tmpfs -o size=%s tmpfs disk && cd disk && cp ../DEFS.CON . && "
+                  "%s <../key >../stdout; echo $? >../exit; cp NAMES.H .. 2>/dev/null; "
+                  "wineserver -w 2>/dev/null; true") % (disk_size, quoted)
+        subprocess.run(["wineserver", "-k"], env=self.environment, capture_output=True, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.environment, capture_output=True, timeout=60)
+        subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script], cwd=outside,
+                       env=self.environment, capture_output=True, timeout=RUN_TIMEOUT, start_new_session=True,
+                       check=True)
+        result = {}
+        for name in ("stdout", "exit", "NAMES.H"):
+            path = os.path.join(outside, name)
+            result[name] = None
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    result[name] = f.read()
+        return result
+
+    def test_a_disk_that_fills_up_during_the_conversion(self):
+        if os.geteuid() != 0 or not shutil.which("unshare"):
+            self.skipTest("a size-limited tmpfs in a private mount namespace needs root and unshare")
+        # 12490 bytes of DEFS.CON take four 4 KB pages of the 24 KB disk: the
+        # 13990 bytes of NAMES.H find room for 8192.
+        defs = b"".join(b"define NAME%04d %d\r\n" % (i, i) for i in range(600))
+        run = self.run_on_full_disk(self.command, defs, "24k")
+        self.assertEqual(run["exit"], b"0\n")
+        self.assert_report(run["stdout"], TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING, b"Disk full")
+        expected = HEADER + b"".join(b"#define NAME%04d %d\r\n" % (i, i) for i in range(600))
+        self.assertEqual(run["NAMES.H"], expected[:8192])
+        if self.posix:
+            posix = self.run_on_full_disk([self.posix], defs, "24k")
+            self.assertEqual(mask_load_base(run["stdout"]), mask_load_base(posix["stdout"]))
+            self.assertEqual(run["NAMES.H"], posix["NAMES.H"])
+
+    def test_interrupt_does_not_end_the_program(self):
+        # The interrupt reaches the program while it waits for its key on
+        # standard input; Wine hands it on as the console's Ctrl+C event.
+        folder = tempfile.mkdtemp(prefix="korvidal-e2e-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        with open(os.path.join(folder, "DEFS.CON"), "wb") as f:
+            f.write(b"define A 1\r\n")
+        process = subprocess.Popen(self.command, cwd=folder, env=self.environment, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(process.kill)
+        shown = b""
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while not shown.endswith(PROMPT):
+            remaining = deadline - time.monotonic()
+            self.assertGreater(remaining, 0, "no prompt: %r" % shown)
+            if select.select([process.stdout], [], [], remaining)[0]:
+                chunk = os.read(process.stdout.fileno(), 4096)
+                self.assertTrue(chunk, "ended before the key: %r" % shown)
+                shown += chunk
+        os.killpg(process.pid, signal.SIGINT)
+        process.stdin.write(b" ")
+        process.stdin.close()
+        rest = process.stdout.read()
+        self.assertEqual(process.wait(timeout=RUN_TIMEOUT), 0)
+        self.assertEqual(shown + rest, TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING + CLOSING)
+        with open(os.path.join(folder, "NAMES.H"), "rb") as f:
+            self.assertEqual(f.read(), HEADER + b"#define A 1\r\n")
+
+    def test_no87_entry_is_the_first_line(self):
+        run = self.run_both({"DEFS.CON": b"define A\r\n"}, b"x", environment={"NO87": "  no coprocessor"})
+        self.assertEqual(run.stdout, b"no coprocessor\r\n" + TITLE + PROMPT)
+
+
+if __name__ == "__main__":
+    unittest.main()

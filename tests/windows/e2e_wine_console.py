@@ -1,0 +1,158 @@
+"""korvidal.exe on a console: Wine's console inside a tmux pane.
+
+Wine shows a Windows console on the terminal it runs in, so the screen the
+program writes through the console calls (cells in the window, the block
+scroll, the hidden cursor) and the keys it reads as console input records
+can be seen and typed through tmux. Wine's console starts with its cursor at
+the top left, so each run starts on a cleared pane.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import uuid
+
+from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
+
+DEADLINE = 60  # seconds to wait for a screen state; normally reached in about one
+
+HEADER = (b"// This names.h file created using KORVIDAL\r\n"
+          b"// Be careful when changing this file - it is parsed by Editart and Build.\r\n")
+
+
+class Pane:
+    """A detached tmux session of a chosen size running one command, on a tmux
+    server of its own (no race with a server that is shutting down)."""
+
+    def __init__(self, test, width, height, command, environment):
+        self.test = test
+        self.name = "korvidal-" + uuid.uuid4().hex[:8]
+        self.tmux = ["tmux", "-L", self.name]
+        subprocess.run(self.tmux + ["new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
+                                    command], check=True, env=environment, timeout=30)
+        test.addCleanup(subprocess.run, self.tmux + ["kill-server"], capture_output=True)
+
+    def rows(self):
+        out = subprocess.run(self.tmux + ["capture-pane", "-p", "-t", self.name], capture_output=True, text=True,
+                             timeout=30).stdout
+        return out.split("\n")
+
+    def cursor(self):
+        out = subprocess.run(self.tmux + ["display-message", "-p", "-t", self.name,
+                              "#{cursor_x} #{cursor_y} #{cursor_flag}"], capture_output=True, text=True,
+                             timeout=30).stdout.split()
+        return int(out[0]) + 1, int(out[1]) + 1, out[2] == "1"  # column, row, visible
+
+    def send(self, *keys):
+        subprocess.run(self.tmux + ["send-keys", "-t", self.name, *keys], check=True, timeout=30)
+
+    def wait_for(self, condition, what, keys=None):
+        """Polls until condition(rows) holds; sends `keys` on every poll when given
+        (a key that arrives before the wait began does not end it)."""
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline:
+            rows = self.rows()
+            if condition(rows):
+                return rows
+            if keys:
+                self.send(*keys)
+            time.sleep(0.2)
+        self.test.fail("screen never showed %s:\n%s" % (what, "\n".join(self.rows())))
+
+
+def text_at(row, text):
+    return lambda rows: len(rows) >= row and rows[row - 1].rstrip() == text
+
+
+def any_row(pattern):
+    return lambda rows: any(re.fullmatch(pattern, r.rstrip()) for r in rows)
+
+
+class WineConsoleTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not shutil.which("tmux"):
+            raise unittest.SkipTest("tmux is not installed")
+        cls.exe, cls.command = windows_program()
+        cls.prefix = PrivateWinePrefix(cls.command[0])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.remove()
+
+    def start(self, files, width=80, height=25):
+        folder = tempfile.mkdtemp(prefix="korvidal-console-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        for name, content in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        program = " ".join("'%s'" % part for part in self.command)
+        command = "cd '%s' && clear && %s; echo EXIT=$?; sleep 600" % (folder, program)
+        pane = Pane(self, width, height, command, self.prefix.environment)
+        pane.wait_for(text_at(2, "Press X to quit, any other key to start conversion."), "the prompt")
+        return pane, folder
+
+    def names_h(self, folder):
+        path = os.path.join(folder, "NAMES.H")
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_prompt_waits_with_the_cursor_hidden_and_x_quits(self):
+        pane, folder = self.start({"DEFS.CON": b"define A 1\r\n"})
+        rows = pane.rows()
+        self.assertEqual(rows[0].rstrip(), "KORVIDAL - DEFS.CON to NAMES.H converter")
+        self.assertFalse(pane.cursor()[2], "cursor visible while the prompt waits")
+        pane.wait_for(text_at(3, "EXIT=0"), "the end after x", keys=["x"])
+        self.assertIsNone(self.names_h(folder))
+
+    def test_any_other_key_converts_and_the_cursor_comes_back(self):
+        pane, folder = self.start({"DEFS.CON": b"define A 1\r\n// EOF\r\n"})
+        rows = pane.wait_for(text_at(9, "EXIT=0"), "the end of the conversion", keys=["Space"])
+        self.assertEqual([r.rstrip() for r in rows[2:8]],
+                         ["", "Opening DEFS.CON...", "Opening NAMES.H...", "Converting...",
+                          "Done! I originally wrote this program for making a names.h file",
+                          "for LameDuke and my Vellumark TC"])
+        self.assertTrue(pane.cursor()[2], "cursor left hidden")
+        self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n")
+
+    def test_ctrl_c_does_not_stop_the_program(self):
+        # With processed input off Ctrl+C is a key on a Windows console; Wine's
+        # console hands it to the program as the interrupt event instead. In
+        # neither case may the program end: a later key still converts.
+        pane, folder = self.start({"DEFS.CON": b"define A 1\r\n"})
+        pane.send("C-c")
+        pane.send("C-c")
+        rows = pane.wait_for(text_at(9, "EXIT=0"), "the end of the conversion", keys=["Space"])
+        self.assertEqual(rows[7].rstrip(), "for LameDuke and my Vellumark TC")
+        self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n")
+
+    def test_lines_scroll_inside_the_rows_above_the_bottom_row(self):
+        # Seven rows: the scrolling area is rows 1 to 6, and the eight lines of
+        # a conversion (one of them wrapped at 60 columns) scroll it.
+        pane, folder = self.start({"DEFS.CON": b"define A 1\r\n"}, width=60, height=7)
+        rows = pane.wait_for(text_at(6, "EXIT=0"), "the end of the conversion", keys=["Space"])
+        self.assertEqual([r.rstrip() for r in rows[0:5]],
+                         ["Opening NAMES.H...", "Converting...",
+                          "Done! I originally wrote this program for making a names.h f", "ile",
+                          "for LameDuke and my Vellumark TC"])
+        self.assertEqual(rows[6].rstrip(), "", "the bottom row was written")
+
+    def test_missing_defs_con_reports_and_waits_for_a_key(self):
+        pane, folder = self.start({})
+        report = r"File not found in module KORVIDAL at address [0-9A-F]{4}:[0-9A-F]{4}"
+        rows = pane.wait_for(text_at(8, "Hit any key to return to system"), "the exit prompt", keys=["Space"])
+        self.assertEqual([r.rstrip() for r in rows[2:7]], ["", "Opening DEFS.CON...", "", rows[5].rstrip(), ""])
+        self.assertRegex(rows[5].rstrip(), "^" + report + "$")
+        self.assertFalse(any_row("EXIT=.*")(rows), "ended without waiting for a key")
+        pane.wait_for(text_at(9, "EXIT=0"), "the end after the exit prompt", keys=["Space"])
+        self.assertIsNone(self.names_h(folder))
+
+
+if __name__ == "__main__":
+    unittest.main()
