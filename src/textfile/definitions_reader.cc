@@ -1,7 +1,12 @@
 #include "textfile/definitions_reader.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <initializer_list>
 #include <new>
 #include <optional>
+#include <span>
 
 #include "frame/run_time_error.h"
 #include "textfile/file_errors.h"
@@ -41,6 +46,18 @@ class ByteSource {
   // The byte taken last is taken again next time.
   void give_back() { --ch_.position; }
 
+  // Takes the bytes from the read buffer, up to its end, that come before
+  // the first byte marked in `stops` (or none at all); never reads a block.
+  // Each is a byte that take() would have delivered, given that Ctrl-Z is
+  // marked as a stop: whatever ends the run is left for take().
+  std::span<const std::uint8_t> take_run(const std::array<bool, 256>& stops) {
+    const std::uint8_t* first = ch_.buffer.data() + ch_.position;
+    const std::uint8_t* end = ch_.buffer.data() + ch_.fill;
+    const std::uint8_t* stop = std::find_if(first, end, [&](std::uint8_t b) { return stops[b]; });
+    ch_.position += static_cast<std::size_t>(stop - first);
+    return {first, stop};
+  }
+
  private:
   bool refill() {
     host::BlockRead read =
@@ -74,6 +91,19 @@ class Gatherer {
     if (piece_fill_ == kPieceSize) join_piece();
   }
 
+  // The same as add() for each byte of `run` in turn, a piece at a time.
+  void add_run(std::span<const std::uint8_t> run) {
+    while (!run.empty()) {
+      if (count_ == kMaxGathered) frame::raise_run_time_error(frame::error::kIllegalFunctionCall);
+      std::size_t n = std::min({run.size(), kPieceSize - piece_fill_, kMaxGathered - count_});
+      std::memcpy(piece_ + piece_fill_, run.data(), n);
+      piece_fill_ += n;
+      count_ += n;
+      run = run.subspan(n);
+      if (piece_fill_ == kPieceSize) join_piece();
+    }
+  }
+
   void finish() { join_piece(); }
 
  private:
@@ -99,6 +129,17 @@ InputChannel& input_channel(FileChannels& channels, int number) {
   return static_cast<InputChannel&>(*channel);
 }
 
+// The bytes that end a run of bytes gathered unchanged: those a plain or a
+// quoted item treats in a way of its own, and Ctrl-Z, which may end the data.
+constexpr std::array<bool, 256> stop_table(std::initializer_list<std::uint8_t> bytes) {
+  std::array<bool, 256> table{};
+  for (std::uint8_t b : bytes) table[b] = true;
+  table[kCtrlZ] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kPlainStops = stop_table({kCr, kLf, kComma, kNul});
+constexpr std::array<bool, 256> kQuotedStops = stop_table({kQuote, kNul});
+
 // Where gathering a plain item stopped: at a carriage return (its line end
 // still to finish), at a comma (used up), or at the end of data.
 enum class PlainEnd { kAtCarriageReturn, kAtComma, kAtEndOfData };
@@ -118,7 +159,10 @@ PlainEnd gather_plain(ByteSource& source, Gatherer& gathered, std::optional<std:
         while (byte && *byte == kLf);
         if (byte && *byte == kCr) break;
         continue;
-      default: gathered.add(*byte); break;
+      default:
+        gathered.add(*byte);
+        gathered.add_run(source.take_run(kPlainStops));
+        break;
     }
     byte = source.take();
   }
@@ -128,7 +172,10 @@ PlainEnd gather_plain(ByteSource& source, Gatherer& gathered, std::optional<std:
 void gather_quoted(ByteSource& source, Gatherer& gathered) {
   for (std::optional<std::uint8_t> byte = source.take(); byte; byte = source.take()) {
     if (*byte == kQuote) return;
-    if (*byte != kNul) gathered.add(*byte);
+    if (*byte != kNul) {
+      gathered.add(*byte);
+      gathered.add_run(source.take_run(kQuotedStops));
+    }
   }
 }
 
@@ -153,8 +200,11 @@ void finish_after_text(ByteSource& source) {
 // Leading spaces, TABs and line feeds go; a leading quote keeps only what
 // lies up to the next quote; otherwise trailing spaces go.
 void trim(std::string& item) {
-  std::size_t first = item.find_first_not_of(" \t\n");
-  if (first == std::string::npos) {
+  std::size_t first = 0;
+  while (first < item.size() && (item[first] == ' ' || item[first] == '\t' || item[first] == '\n')) {
+    ++first;
+  }
+  if (first == item.size()) {
     item.clear();
     return;
   }
@@ -165,9 +215,10 @@ void trim(std::string& item) {
     item.erase(0, first + 1);
     return;
   }
-  std::size_t last = item.find_last_not_of(' ');
-  item.erase(last + 1);
-  item.erase(0, first);
+  std::size_t end = item.size();
+  while (item[end - 1] == ' ') --end;  // stops at item[first] at the latest
+  item.erase(end);
+  if (first > 0) item.erase(0, first);
 }
 
 }  // namespace
