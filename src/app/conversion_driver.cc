@@ -1,5 +1,6 @@
 #include "app/conversion_driver.h"
 
+#include <algorithm>
 #include <new>
 
 #include "app/statement_locations.h"
@@ -33,7 +34,14 @@ const std::string kClosing2 = "for LameDuke and my Vellumark TC";
 }  // namespace
 
 bool first_six_equal(const std::string& item, const std::string& word) {
-  return item.compare(0, 6, word) == 0;
+  // Compared byte by byte here rather than through compare(): the test runs
+  // twice for every item, and a library call costs more than six bytes do.
+  std::size_t length = std::min<std::size_t>(item.size(), 6);
+  if (length != word.size()) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (item[i] != word[i]) return false;
+  }
+  return true;
 }
 
 ConversionDriver::ConversionDriver(console::Console& console, textfile::FileChannels& channels,
