@@ -1,9 +1,7 @@
 #include "textfile/definitions_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <initializer_list>
 #include <new>
 #include <optional>
 #include <span>
@@ -47,15 +45,15 @@ class ByteSource {
   void give_back() { --ch_.position; }
 
   // Takes the bytes from the read buffer, up to its end, that come before
-  // the first byte marked in `stops` (or none at all); never reads a block.
-  // Each is a byte that take() would have delivered, given that Ctrl-Z is
-  // marked as a stop: whatever ends the run is left for take().
-  std::span<const std::uint8_t> take_run(const std::array<bool, 256>& stops) {
+  // the first NUL or byte of `stops` (or none at all); never reads a block.
+  // Each is a byte that take() would have delivered, given that `stops`
+  // holds Ctrl-Z: whatever ends the run is left for take(). The NUL that
+  // follows the filled part of the buffer ends every run there.
+  std::span<const std::uint8_t> take_run(const char* stops) {
     const std::uint8_t* first = ch_.buffer.data() + ch_.position;
-    const std::uint8_t* end = ch_.buffer.data() + ch_.fill;
-    const std::uint8_t* stop = std::find_if(first, end, [&](std::uint8_t b) { return stops[b]; });
-    ch_.position += static_cast<std::size_t>(stop - first);
-    return {first, stop};
+    std::size_t length = std::strcspn(reinterpret_cast<const char*>(first), stops);
+    ch_.position += length;
+    return {first, length};
   }
 
  private:
@@ -66,6 +64,7 @@ class ByteSource {
       frame::raise_run_time_error(read_error(read.failure));
     }
     ch_.fill = read.count;
+    ch_.buffer[ch_.fill] = 0;
     ch_.position = 0;
     if (read.count == 0) {
       ch_.data_remaining = false;
@@ -129,16 +128,11 @@ InputChannel& input_channel(FileChannels& channels, int number) {
   return static_cast<InputChannel&>(*channel);
 }
 
-// The bytes that end a run of bytes gathered unchanged: those a plain or a
-// quoted item treats in a way of its own, and Ctrl-Z, which may end the data.
-constexpr std::array<bool, 256> stop_table(std::initializer_list<std::uint8_t> bytes) {
-  std::array<bool, 256> table{};
-  for (std::uint8_t b : bytes) table[b] = true;
-  table[kCtrlZ] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kPlainStops = stop_table({kCr, kLf, kComma, kNul});
-constexpr std::array<bool, 256> kQuotedStops = stop_table({kQuote, kNul});
+// The bytes besides NUL that end a run of bytes gathered unchanged: those a
+// plain or a quoted item treats in a way of its own, and Ctrl-Z, which may
+// end the data.
+constexpr const char* kPlainStops = "\r\n,\x1a";
+constexpr const char* kQuotedStops = "\"\x1a";
 
 // Where gathering a plain item stopped: at a carriage return (its line end
 // still to finish), at a comma (used up), or at the end of data.
@@ -215,8 +209,17 @@ void trim(std::string& item) {
     item.erase(0, first + 1);
     return;
   }
+  // Padded lines end in many spaces: they are passed over eight at a time
+  // first. Both loops stop at item[first] at the latest.
+  constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
   std::size_t end = item.size();
-  while (item[end - 1] == ' ') --end;  // stops at item[first] at the latest
+  while (end - first >= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, item.data() + end - 8, 8);
+    if (eight != kEightSpaces) break;
+    end -= 8;
+  }
+  while (item[end - 1] == ' ') --end;
   item.erase(end);
   if (first > 0) item.erase(0, first);
 }
