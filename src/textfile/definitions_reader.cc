@@ -195,9 +195,8 @@ void finish_after_text(ByteSource& source) {
 // lies up to the next quote; otherwise trailing spaces go.
 void trim(std::string& item) {
   std::size_t first = 0;
-  while (first < item.size() && (item[first] == ' ' || item[first] == '\t' || item[first] == '\n')) {
-    ++first;
-  }
+  auto leading_blank = [](char c) { return c == kSpace || c == kTab || c == kLf; };
+  while (first < item.size() && leading_blank(item[first])) ++first;
   if (first == item.size()) {
     item.clear();
     return;
