@@ -16,7 +16,7 @@
 #                               [--dir DIR] [--binary PATH] [--keep]
 #   --sizes   sizes of DEFS.CON in MiB (default "1 64 512")
 #   --quick   sizes "1 16", one run each
-#   --runs    runs of each program per size (default 3)
+#   --runs    runs of each program per size (default 5)
 #   --dir     where the files are made (default: $TMPDIR or /tmp); needs
 #             about twice the largest size free
 #   --binary  the converter (default: build/default/src/korvidal)
@@ -26,7 +26,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 sizes="1 64 512"
-runs=3
+runs=5
 base_dir="${TMPDIR:-/tmp}"
 binary="$root/build/default/src/korvidal"
 keep=0
