@@ -1,6 +1,7 @@
 #include "textfile/definitions_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -23,6 +24,35 @@ constexpr std::uint8_t kComma = 0x2C;
 constexpr std::uint8_t kNul = 0x00;
 constexpr std::size_t kPieceSize = 255;
 
+// Eight bytes at a time: lines are padded with runs of spaces, and a loop
+// that stops at a varying byte costs more than the bytes it looks at.
+constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
+
+std::uint64_t load_eight(const void* bytes) {
+  std::uint64_t eight;
+  std::memcpy(&eight, bytes, sizeof eight);
+  return eight;
+}
+
+// How many of eight bytes, from the first on, are spaces, given the eight
+// bytes with every space turned into a zero byte (their value ^ kEightSpaces).
+int leading_spaces(std::uint64_t eight_xor_spaces) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::countr_zero(eight_xor_spaces) / 8;
+  } else {
+    return std::countl_zero(eight_xor_spaces) / 8;
+  }
+}
+
+// How many of eight bytes, from the last back, are spaces, given as above.
+int trailing_spaces(std::uint64_t eight_xor_spaces) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::countl_zero(eight_xor_spaces) / 8;
+  } else {
+    return std::countr_zero(eight_xor_spaces) / 8;
+  }
+}
+
 // Taking bytes from an input channel, one at a time, refilling its read
 // buffer a block at a time. An empty optional is the end of data.
 class ByteSource {
@@ -43,6 +73,20 @@ class ByteSource {
 
   // The byte taken last is taken again next time.
   void give_back() { --ch_.position; }
+
+  // Takes the spaces that come next in the read buffer, as many as take()
+  // would deliver one by one; never reads a block.
+  void take_spaces() {
+    while (ch_.position + 8 <= ch_.fill) {
+      std::uint64_t other = load_eight(ch_.buffer.data() + ch_.position) ^ kEightSpaces;
+      if (other != 0) {
+        ch_.position += static_cast<std::size_t>(leading_spaces(other));
+        return;
+      }
+      ch_.position += 8;
+    }
+    while (ch_.position < ch_.fill && ch_.buffer[ch_.position] == kSpace) ++ch_.position;
+  }
 
   // Takes the bytes from the read buffer, up to its end, that come before
   // the first NUL or byte of `stops` (or none at all); never reads a block.
@@ -208,17 +252,18 @@ void trim(std::string& item) {
     item.erase(0, first + 1);
     return;
   }
-  // Padded lines end in many spaces: they are passed over eight at a time
-  // first. Both loops stop at item[first] at the latest.
-  constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
+  // Trailing spaces eight at a time while eight bytes lie after item[first];
+  // the byte loop, for the shorter rest, stops at item[first] at the latest.
   std::size_t end = item.size();
-  while (end - first >= 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, item.data() + end - 8, 8);
-    if (eight != kEightSpaces) break;
-    end -= 8;
+  bool counted = false;
+  while (!counted && end - first >= 8) {
+    std::uint64_t other = load_eight(item.data() + end - 8) ^ kEightSpaces;
+    counted = other != 0;
+    end -= counted ? static_cast<std::size_t>(trailing_spaces(other)) : 8;
   }
-  while (item[end - 1] == ' ') --end;
+  if (!counted) {
+    while (item[end - 1] == ' ') --end;
+  }
   item.erase(end);
   if (first > 0) item.erase(0, first);
 }
@@ -256,7 +301,10 @@ void read_item(FileChannels& channels, int number, std::string& item) {
   ByteSource source(channels.files(), channel);
 
   std::optional<std::uint8_t> byte = source.take();
-  while (byte && *byte == kSpace) byte = source.take();
+  while (byte && *byte == kSpace) {
+    source.take_spaces();
+    byte = source.take();
+  }
   if (!byte) frame::raise_run_time_error(frame::error::kInputPastEndOfFile);
 
   Gatherer gathered(item);
