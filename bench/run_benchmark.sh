@@ -112,7 +112,7 @@ largest_of() { awk 'BEGIN { m = "n/a" } $1 != "n/a" && (m == "n/a" || $1 > m) { 
 run_korvidal() {
   local dir="$1"
   cd "$dir"
-  measure korvidal "$dir/key" "$dir/log" setsid "$binary"
+  measure korvidal "$dir/key" "$dir/log" setsid -w "$binary"
   cd "$root"
   grep -q '^Done!' "$dir/log" || { echo "the converter did not finish; its output:" >&2; cat "$dir/log" >&2; exit 1; }
   rm -f "$dir/NAMES.H"
