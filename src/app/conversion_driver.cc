@@ -1,5 +1,7 @@
 #include "app/conversion_driver.h"
 
+#include <cstring>
+#include <string_view>
 #include <new>
 
 #include "app/statement_locations.h"
@@ -33,7 +35,11 @@ const std::string kClosing2 = "for LameDuke and my Vellumark TC";
 }  // namespace
 
 bool first_six_equal(const std::string& item, const std::string& word) {
-  return item.compare(0, 6, word) == 0;
+  // Six bytes compared at once, without a library call or a loop that stops
+  // at a varying byte: the test runs twice for every item.
+  constexpr std::size_t kSix = 6;
+  if (item.size() >= kSix && word.size() == kSix) return std::memcmp(item.data(), word.data(), kSix) == 0;
+  return std::string_view(item).substr(0, kSix) == word;
 }
 
 ConversionDriver::ConversionDriver(console::Console& console, textfile::FileChannels& channels,

@@ -1,7 +1,11 @@
 #include "textfile/definitions_reader.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 
 #include "frame/run_time_error.h"
 #include "textfile/file_errors.h"
@@ -18,6 +22,35 @@ constexpr std::uint8_t kQuote = 0x22;
 constexpr std::uint8_t kComma = 0x2C;
 constexpr std::uint8_t kNul = 0x00;
 constexpr std::size_t kPieceSize = 255;
+
+// Eight bytes at a time: lines are padded with runs of spaces, and a loop
+// that stops at a varying byte costs more than the bytes it looks at.
+constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
+
+std::uint64_t load_eight(const void* bytes) {
+  std::uint64_t eight;
+  std::memcpy(&eight, bytes, sizeof eight);
+  return eight;
+}
+
+// How many of eight bytes, from the first on, are spaces, given the eight
+// bytes with every space turned into a zero byte (their value ^ kEightSpaces).
+int leading_spaces(std::uint64_t eight_xor_spaces) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::countr_zero(eight_xor_spaces) / 8;
+  } else {
+    return std::countl_zero(eight_xor_spaces) / 8;
+  }
+}
+
+// How many of eight bytes, from the last back, are spaces, given as above.
+int trailing_spaces(std::uint64_t eight_xor_spaces) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::countl_zero(eight_xor_spaces) / 8;
+  } else {
+    return std::countr_zero(eight_xor_spaces) / 8;
+  }
+}
 
 // Taking bytes from an input channel, one at a time, refilling its read
 // buffer a block at a time. An empty optional is the end of data.
@@ -40,6 +73,32 @@ class ByteSource {
   // The byte taken last is taken again next time.
   void give_back() { --ch_.position; }
 
+  // Takes the spaces that come next in the read buffer, as many as take()
+  // would deliver one by one; never reads a block.
+  void take_spaces() {
+    while (ch_.position + 8 <= ch_.fill) {
+      std::uint64_t other = load_eight(ch_.buffer.data() + ch_.position) ^ kEightSpaces;
+      if (other != 0) {
+        ch_.position += static_cast<std::size_t>(leading_spaces(other));
+        return;
+      }
+      ch_.position += 8;
+    }
+    while (ch_.position < ch_.fill && ch_.buffer[ch_.position] == kSpace) ++ch_.position;
+  }
+
+  // Takes the bytes from the read buffer, up to its end, that come before
+  // the first NUL or byte of `stops` (or none at all); never reads a block.
+  // Each is a byte that take() would have delivered, given that `stops`
+  // holds Ctrl-Z: whatever ends the run is left for take(). The NUL that
+  // follows the filled part of the buffer ends every run there.
+  std::span<const std::uint8_t> take_run(const char* stops) {
+    const std::uint8_t* first = ch_.buffer.data() + ch_.position;
+    std::size_t length = std::strcspn(reinterpret_cast<const char*>(first), stops);
+    ch_.position += length;
+    return {first, length};
+  }
+
  private:
   bool refill() {
     host::BlockRead read =
@@ -48,6 +107,7 @@ class ByteSource {
       frame::raise_run_time_error(read_error(read.failure));
     }
     ch_.fill = read.count;
+    ch_.buffer[ch_.fill] = 0;
     ch_.position = 0;
     if (read.count == 0) {
       ch_.data_remaining = false;
@@ -71,6 +131,19 @@ class Gatherer {
     ++count_;
     piece_[piece_fill_++] = static_cast<char>(byte);
     if (piece_fill_ == kPieceSize) join_piece();
+  }
+
+  // The same as add() for each byte of `run` in turn, a piece at a time.
+  void add_run(std::span<const std::uint8_t> run) {
+    while (!run.empty()) {
+      if (count_ == kMaxGathered) frame::raise_run_time_error(frame::error::kIllegalFunctionCall);
+      std::size_t n = std::min({run.size(), kPieceSize - piece_fill_, kMaxGathered - count_});
+      std::memcpy(piece_ + piece_fill_, run.data(), n);
+      piece_fill_ += n;
+      count_ += n;
+      run = run.subspan(n);
+      if (piece_fill_ == kPieceSize) join_piece();
+    }
   }
 
   void finish() { join_piece(); }
@@ -98,6 +171,12 @@ InputChannel& input_channel(FileChannels& channels, int number) {
   return static_cast<InputChannel&>(*channel);
 }
 
+// The bytes besides NUL that end a run of bytes gathered unchanged: those a
+// plain or a quoted item treats in a way of its own, and Ctrl-Z, which may
+// end the data.
+constexpr const char* kPlainStops = "\r\n,\x1a";
+constexpr const char* kQuotedStops = "\"\x1a";
+
 // Where gathering a plain item stopped: at a carriage return (its line end
 // still to finish), at a comma (used up), or at the end of data.
 enum class PlainEnd { kAtCarriageReturn, kAtComma, kAtEndOfData };
@@ -117,7 +196,10 @@ PlainEnd gather_plain(ByteSource& source, Gatherer& gathered, std::optional<std:
         while (byte && *byte == kLf);
         if (byte && *byte == kCr) break;
         continue;
-      default: gathered.add(*byte); break;
+      default:
+        gathered.add(*byte);
+        gathered.add_run(source.take_run(kPlainStops));
+        break;
     }
     byte = source.take();
   }
@@ -127,7 +209,10 @@ PlainEnd gather_plain(ByteSource& source, Gatherer& gathered, std::optional<std:
 void gather_quoted(ByteSource& source, Gatherer& gathered) {
   for (std::optional<std::uint8_t> byte = source.take(); byte; byte = source.take()) {
     if (*byte == kQuote) return;
-    if (*byte != kNul) gathered.add(*byte);
+    if (*byte != kNul) {
+      gathered.add(*byte);
+      gathered.add_run(source.take_run(kQuotedStops));
+    }
   }
 }
 
@@ -152,8 +237,10 @@ void finish_after_text(ByteSource& source) {
 // Leading spaces, TABs and line feeds go; a leading quote keeps only what
 // lies up to the next quote; otherwise trailing spaces go.
 void trim(std::string& item) {
-  std::size_t first = item.find_first_not_of(" \t\n");
-  if (first == std::string::npos) {
+  std::size_t first = 0;
+  auto leading_blank = [](char c) { return c == kSpace || c == kTab || c == kLf; };
+  while (first < item.size() && leading_blank(item[first])) ++first;
+  if (first == item.size()) {
     item.clear();
     return;
   }
@@ -164,9 +251,20 @@ void trim(std::string& item) {
     item.erase(0, first + 1);
     return;
   }
-  std::size_t last = item.find_last_not_of(' ');
-  item.erase(last + 1);
-  item.erase(0, first);
+  // Trailing spaces eight at a time while eight bytes lie after item[first];
+  // the byte loop, for the shorter rest, stops at item[first] at the latest.
+  std::size_t end = item.size();
+  bool counted = false;
+  while (!counted && end - first >= 8) {
+    std::uint64_t other = load_eight(item.data() + end - 8) ^ kEightSpaces;
+    counted = other != 0;
+    end -= counted ? static_cast<std::size_t>(trailing_spaces(other)) : 8;
+  }
+  if (!counted) {
+    while (item[end - 1] == ' ') --end;
+  }
+  item.erase(end);
+  if (first > 0) item.erase(0, first);
 }
 
 }  // namespace
@@ -202,7 +300,10 @@ void read_item(FileChannels& channels, int number, std::string& item) {
   ByteSource source(channels.files(), channel);
 
   std::optional<std::uint8_t> byte = source.take();
-  while (byte && *byte == kSpace) byte = source.take();
+  while (byte && *byte == kSpace) {
+    source.take_spaces();
+    byte = source.take();
+  }
   if (!byte) frame::raise_run_time_error(frame::error::kInputPastEndOfFile);
 
   Gatherer gathered(item);

@@ -35,7 +35,8 @@ struct Channel {
 
 struct InputChannel final : Channel {
   explicit InputChannel(int n) : Channel(n, ChannelMode::kInput) {}
-  std::array<std::uint8_t, kBlockSize> buffer{};
+  // A block, and one NUL after the bytes read, where the reader's scans stop.
+  std::array<std::uint8_t, kBlockSize + 1> buffer{};
   std::size_t block_size = kBlockSize;  // 1 for a device: read a byte at a time
   bool ctrl_z_ends_data = true;         // only on disk files
   std::size_t fill = 0;

@@ -1,5 +1,7 @@
 #include "textfile/names_writer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "frame/run_time_error.h"
@@ -76,6 +78,21 @@ void put_byte(FileChannels& channels, OutputChannel& channel, std::uint8_t byte)
   }
 }
 
+// The same as put_byte() for each byte of the text of a line, copying as
+// many as the buffer has room for at a time: the buffer is written out at
+// the same moments, when a byte arrives while it is full. The column count
+// is not followed through the text: the carriage return that Write line puts
+// right after it sets the count to 0 whatever the text held.
+void put_line_text(FileChannels& channels, OutputChannel& channel, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (channel.fill == kBlockSize) flush(channels, channel);
+    std::size_t n = std::min(bytes.size(), kBlockSize - channel.fill);
+    std::memcpy(channel.buffer.data() + channel.fill, bytes.data(), n);
+    channel.fill += n;
+    bytes.remove_prefix(n);
+  }
+}
+
 void close_channel(FileChannels& channels, Channel& channel) {
   if (channel.mode == ChannelMode::kOutput) flush(channels, static_cast<OutputChannel&>(channel));
   int number = channel.number;
@@ -113,7 +130,7 @@ void open_for_output(FileChannels& channels, std::string_view name, int number) 
 
 void write_line(FileChannels& channels, int number, std::string_view text) {
   OutputChannel& channel = output_channel(channels, number);
-  for (char c : text) put_byte(channels, channel, static_cast<std::uint8_t>(c));
+  put_line_text(channels, channel, text);
   put_byte(channels, channel, 0x0D);
   put_byte(channels, channel, 0x0A);
 }

@@ -139,6 +139,7 @@ BlockRead MemoryFileSystem::read_block(FileHandle handle, std::span<std::uint8_t
     const std::string& bytes = file_of(handle).bytes;
     std::size_t available = bytes.size() > open_file.position ? bytes.size() - open_file.position : 0;
     result.count = std::min(available, into.size());
+    if (read_limit_) result.count = std::min(result.count, *read_limit_);
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(open_file.position), result.count, into.begin());
     open_file.position += result.count;
   }

@@ -42,6 +42,9 @@ class MemoryFileSystem final : public FileSystem {
   // Writes accept at most this many more bytes in all; a write that does
   // not fit is accepted in part and reports `why`.
   void limit_space(std::size_t bytes, FileCondition why = FileCondition::kNoRoom);
+  // Every read returns at most this many bytes, however many were asked
+  // for, as a pipe or a slow device may.
+  void limit_read_size(std::size_t bytes) { read_limit_ = bytes; }
 
   // ---- looking ----
   bool exists(const std::string& name) const;
@@ -91,6 +94,7 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<RequestRecord> log_;
   std::optional<std::string> directory_ = "/game";
   std::optional<std::size_t> space_left_;
+  std::optional<std::size_t> read_limit_;
   FileCondition short_write_reason_ = FileCondition::kNoRoom;
   std::uint64_t next_serial_ = 1;
   FileHandle next_handle_ = 3;

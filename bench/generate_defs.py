@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Writes a DEFS.CON of an exact size that looks like one a modder keeps.
+
+Define lines padded with spaces and TABs, comment lines, empty lines, quoted
+items, items after a comma, CR LF line ends. The file ends on a whole line and
+holds no "// EOF" line, so the converter reads all of it.
+
+Usage: generate_defs.py SIZE_IN_BYTES OUTPUT_PATH
+"""
+import random
+import sys
+
+NAMES = ["RED", "GREEN", "BLUE", "ORANGE", "GREY", "DOOMTROOPER", "LIZTROOP",
+         "PIGCOP", "SHOTGUN", "CHAINGUN", "RPG", "FREEZER", "SHRINKER",
+         "ATOMICHEALTH", "FIRSTAID", "STEROIDS", "HOLODUKE", "JETPACK",
+         "ACCESSCARD", "BOOTS", "WALLLIGHT", "DOORTILE", "SECTOREFFECTOR"]
+
+
+def make_pattern(seed: int, lines: int) -> list:
+    """One stretch of varied lines, each ending in CR LF."""
+    rng = random.Random(seed)
+    out = []
+    for n in range(lines):
+        name = f"{rng.choice(NAMES)}{n % 997}"
+        value = rng.randrange(0, 30000)
+        kind = rng.randrange(100)
+        if kind < 55:
+            line = " " * rng.randrange(0, 4) + f"define {name} {value}" + " " * rng.randrange(0, 24)
+        elif kind < 65:
+            line = "\t" + f"define {name:<20}{value}"
+        elif kind < 75:
+            line = f"// {name.lower()} sprites start at tile {value}"
+        elif kind < 83:
+            line = ""
+        elif kind < 88:
+            line = " " * rng.randrange(0, 3) + f'"define {name} {value}"  '
+        elif kind < 93:
+            line = f"define {name} {value}, {value + 1}"
+        elif kind < 97:
+            line = f"definesound {name} {value} 0 0 0"
+        else:
+            line = f"music {rng.randrange(1, 12)} {name.lower()}.mid"
+        out.append(line.encode("ascii") + b"\r\n")
+    return out
+
+
+def write_defs(size: int, path: str) -> None:
+    if size < 8:
+        raise SystemExit("size must be at least 8 bytes")
+    pattern = make_pattern(5, 4000)
+    written = 0
+    with open(path, "wb", buffering=1 << 20) as out:
+        i = 0
+        while True:
+            line = pattern[i % len(pattern)]
+            i += 1
+            # Leave room for a closing comment line of at least 4 bytes.
+            if written + len(line) > size - 4:
+                break
+            out.write(line)
+            written += len(line)
+        rest = size - written
+        out.write(b"//" + b"-" * (rest - 4) + b"\r\n")
+
+
+def main() -> None:
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    write_defs(int(sys.argv[1]), sys.argv[2])
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,190 @@
+// Arbitrary bytes as DEFS.CON, through the whole program on the in-memory
+// host and through the definitions reader alone, with the properties that
+// must hold for every input:
+//   - no crash, leak or undefined behaviour (the sanitizers report those);
+//   - every item is at most 32766 bytes;
+//   - NAMES.H begins with the two header lines; every further line is "#"
+//     and a define item, ending in CR LF; a CR LF inside a line comes only
+//     from a quoted item;
+//   - the program's NAMES.H is exactly the header and the define items that
+//     the reader hands out, up to the stop marker or the end of data;
+//   - the same input gives the same NAMES.H and the same screen output;
+//   - reads that return fewer bytes than a block (any number from 1 up) give
+//     the same items and the same ending as whole 512-byte blocks.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/program_frame.h"
+#include "frame/run_time_error.h"
+#include "host/host.h"
+#include "host/memory/memory_file_system.h"
+#include "host/memory/memory_standard_handles.h"
+#include "host/memory/memory_system_services.h"
+#include "host/memory/memory_terminal.h"
+#include "textfile/definitions_reader.h"
+#include "textfile/file_channels.h"
+#include "textfile/names_writer.h"
+
+namespace {
+
+using korvidal::host::memory::MemoryFileSystem;
+
+constexpr std::string_view kHeader =
+    "// This names.h file created using KORVIDAL\r\n"
+    "// Be careful when changing this file - it is parsed by Editart and Build.\r\n";
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "property broken: %s\n", what);
+  std::abort();
+}
+
+void check(bool holds, const char* what) {
+  if (!holds) fail(what);
+}
+
+bool begins_with(std::string_view text, std::string_view word) {
+  return text.substr(0, word.size()) == word;
+}
+
+struct ProgramRun {
+  std::string names;
+  std::string screen;
+};
+
+// The whole program, key "a" on a redirected standard input and no keyboard
+// to wait for, as when it runs with no controlling terminal.
+ProgramRun run_program(std::string_view defs) {
+  MemoryFileSystem files;
+  files.add_file("DEFS.CON", std::string(defs));
+  korvidal::host::memory::MemoryStandardHandles standard;
+  standard.input = "a";
+  korvidal::host::memory::MemoryTerminal terminal;
+  terminal.keyboard = false;
+  korvidal::host::memory::MemorySystemServices system;
+  korvidal::host::Host host{files, standard, terminal, system};
+  check(korvidal::frame::run_program(host) == 0, "exit code 0");
+  check(files.open_handles() == 0, "every file closed at the end");
+  check(files.exists("NAMES.H"), "NAMES.H made");
+  return {files.contents("NAMES.H"), standard.output};
+}
+
+struct Item {
+  std::string text;
+  bool quoted = false;  // its first byte after leading spaces was a double quote
+};
+
+struct ReaderRun {
+  std::vector<Item> items;
+  std::optional<korvidal::frame::ErrorCode> error;  // what ended the reading, if not the data
+};
+
+// Where the next byte that the reader takes lies in DEFS.CON: what the file
+// has handed out, less what still waits in the read buffer.
+class OffsetTracker {
+ public:
+  std::size_t next_offset(korvidal::textfile::FileChannels& channels, const MemoryFileSystem& files) {
+    const auto& log = files.log();
+    for (; seen_ < log.size(); ++seen_) {
+      if (log[seen_].request == korvidal::host::memory::Request::kRead) handed_out_ += log[seen_].done;
+    }
+    const auto* channel = static_cast<const korvidal::textfile::InputChannel*>(channels.find(1));
+    return handed_out_ - (channel->fill - channel->position);
+  }
+
+ private:
+  std::size_t seen_ = 0;
+  std::size_t handed_out_ = 0;
+};
+
+bool quoted_at(std::string_view defs, std::size_t offset) {
+  while (offset < defs.size() && defs[offset] == ' ') ++offset;
+  return offset < defs.size() && defs[offset] == '"';
+}
+
+// The driver's loop over the reader alone: items until the stop marker, the
+// end of data or a run-time error. Reads return at most `read_limit` bytes.
+ReaderRun read_items(std::string_view defs, std::size_t read_limit) {
+  MemoryFileSystem files;
+  files.add_file("DEFS.CON", std::string(defs));
+  files.limit_read_size(read_limit);
+  korvidal::textfile::FileChannels channels(files);
+  ReaderRun run;
+  OffsetTracker offsets;
+  try {
+    korvidal::textfile::open_for_input(channels, "DEFS.CON", 1);
+    for (;;) {
+      bool quoted = quoted_at(defs, offsets.next_offset(channels, files));
+      Item item{{}, quoted};
+      korvidal::textfile::read_item(channels, 1, item.text);
+      run.items.push_back(item);
+      if (begins_with(item.text, "// EOF")) break;
+      if (korvidal::textfile::end_of_data_test(channels, 1)) break;
+    }
+  } catch (const korvidal::frame::RunTimeError& raised) {
+    run.error = raised.code();
+  }
+  korvidal::textfile::close_all(channels);
+  return run;
+}
+
+bool same_items(const ReaderRun& a, const ReaderRun& b) {
+  if (a.error != b.error || a.items.size() != b.items.size()) return false;
+  for (std::size_t i = 0; i < a.items.size(); ++i) {
+    if (a.items[i].text != b.items[i].text) return false;
+  }
+  return true;
+}
+
+// NAMES.H as the items say it must be.
+std::string expected_names(const ReaderRun& run) {
+  std::string names(kHeader);
+  for (const Item& item : run.items) {
+    if (begins_with(item.text, "define")) names += "#" + item.text + "\r\n";
+  }
+  return names;
+}
+
+void check_names_lines(std::string_view names, const ReaderRun& run) {
+  check(begins_with(names, kHeader), "NAMES.H begins with the two header lines");
+  std::string_view rest = names.substr(kHeader.size());
+  for (const Item& item : run.items) {
+    if (!begins_with(item.text, "define")) continue;
+    std::string line = "#" + item.text + "\r\n";
+    check(begins_with(rest, line), "each further line is # and a define item");
+    check(begins_with(line, "#define"), "each further line begins with #define");
+    check(line.find("\r\n") == line.size() - 2 || item.quoted, "CR LF inside a line only from a quoted item");
+    rest.remove_prefix(line.size());
+  }
+  check(rest.empty(), "nothing after the last define line");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view defs(reinterpret_cast<const char*>(data), size);
+
+  ReaderRun whole_blocks = read_items(defs, korvidal::textfile::kBlockSize);
+  for (const Item& item : whole_blocks.items) {
+    check(item.text.size() <= korvidal::textfile::kMaxGathered, "every item at most 32766 bytes");
+  }
+
+  // Short reads: one byte at a time, and a size that depends on the input
+  // so that the fuzzer explores the block boundaries.
+  std::size_t varied = 1 + (size * 131 + (size > 0 ? data[size / 2] : 0)) % 511;
+  for (std::size_t limit : {std::size_t{1}, varied}) {
+    check(same_items(whole_blocks, read_items(defs, limit)), "short reads give the same items");
+  }
+
+  ProgramRun first = run_program(defs);
+  ProgramRun second = run_program(defs);
+  check(first.names == second.names && first.screen == second.screen, "the same input gives the same output");
+  check_names_lines(first.names, whole_blocks);
+  check(first.names == expected_names(whole_blocks), "NAMES.H holds the header and the define items");
+  return 0;
+}
