@@ -18,6 +18,7 @@ constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kSpace = 0x20;
+constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kQuote = 0x22;
 constexpr std::uint8_t kComma = 0x2C;
 constexpr std::uint8_t kNul = 0x00;
