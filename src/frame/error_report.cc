@@ -28,4 +28,10 @@ std::string report_bytes(ErrorCode code, std::uint16_t load_base, std::uint16_t 
   return out;
 }
 
+std::string low_level_fault_bytes(ErrorCode code) {
+  std::string out = "\r\nrun-time error ";
+  out += message_text(code);
+  return out;
+}
+
 }  // namespace korvidal::frame

@@ -15,4 +15,8 @@ inline constexpr const char* kModuleName = "KORVIDAL";
 // then CR LF. A start-up failure has no location part.
 std::string report_bytes(ErrorCode code, std::uint16_t load_base, std::uint16_t location);
 
+// CR LF, "run-time error ", then the fault's text, which carries its own
+// line ends: the form of a fault of the lowest start-up layer.
+std::string low_level_fault_bytes(ErrorCode code);
+
 }  // namespace korvidal::frame

@@ -84,6 +84,11 @@ TEST(ErrorReportTest, StartUpFailuresHaveTheShortForm) {
   }
 }
 
+TEST(ErrorReportTest, LowLevelFaultHasAFormOfItsOwn) {
+  EXPECT_EQ(low_level_fault_bytes(error::kFloatingPointNotLoaded),
+            "\r\nrun-time error R6002\r\n- floating point not loaded\r\n");
+}
+
 TEST(ErrorReportTest, ExitPromptText) {
   EXPECT_EQ(message_text(piece::kHitAnyKey), "Hit any key to return to system");
 }

@@ -12,8 +12,10 @@ struct Message {
   std::string_view text;
 };
 
-// Only the entries this program can show. The low-level fault R6002 has a
-// format of its own and is never raised on this host, so it is not here.
+// Only the entries this program can show. The start-up failures of class
+// 0x98 and the low-level fault of class 0x9A keep their texts here although
+// this host never meets them: it has no system version to refuse, no
+// coprocessor to test and no sound queue to take.
 constexpr std::array kMessages = {
     Message{0x10, 5, "Illegal function call"},
     Message{0x10, 7, "Out of memory"},
@@ -44,6 +46,7 @@ constexpr std::array kMessages = {
     Message{0x98, 0, "Requires DOS 2.10 or later"},
     Message{0x98, 3, "DOS memory-arena error"},
     Message{0x98, 4, "Far heap corrupt"},
+    Message{0x9A, 2, "R6002\r\n- floating point not loaded\r\n"},
 };
 
 std::string_view find(std::uint8_t message_class, std::uint8_t number) {

@@ -38,6 +38,10 @@ inline constexpr ErrorCode kPathNotFound = 76;
 inline constexpr ErrorCode kRequiresDos210 = 0x9800;
 inline constexpr ErrorCode kDosMemoryArenaError = 0x9803;
 inline constexpr ErrorCode kFarHeapCorrupt = 0x9804;
+
+// The fault of the lowest start-up layer (class 0x9A): a format of its own
+// and exit code 255, without the termination path.
+inline constexpr ErrorCode kFloatingPointNotLoaded = 0x9A02;
 }  // namespace error
 
 constexpr std::uint8_t message_class(ErrorCode code) { return static_cast<std::uint8_t>(code >> 8); }
