@@ -1,8 +1,8 @@
 #include "app/conversion_driver.h"
 
 #include <cstring>
-#include <string_view>
 #include <new>
+#include <string_view>
 
 #include "app/statement_locations.h"
 #include "frame/run_time_error.h"

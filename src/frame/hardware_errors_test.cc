@@ -36,8 +36,6 @@ TEST(HardwareErrorsTest, EveryHardwareConditionHasItsErrorAndNoOtherConditionHas
   for (const Row& row : rows) {
     SCOPED_TRACE(host::condition_name(row.condition));
     EXPECT_EQ(hardware_error(row.condition), row.error);
-    // The host's own notion of a hardware condition agrees with the rule.
-    EXPECT_EQ(host::is_hardware_condition(row.condition), row.error.has_value());
   }
 }
 

@@ -2,23 +2,6 @@
 
 namespace korvidal::host {
 
-bool is_hardware_condition(FileCondition condition) {
-  switch (condition) {
-    case FileCondition::kSharingConflict:
-    case FileCondition::kWriteProtected:
-    case FileCondition::kUnknownUnit:
-    case FileCondition::kOutOfPaper:
-    case FileCondition::kWriteFault:
-    case FileCondition::kDriveNotReady:
-    case FileCondition::kUnknownMedia:
-    case FileCondition::kDeviceNotReady:
-    case FileCondition::kHardwareFault:
-      return true;
-    default:
-      return false;
-  }
-}
-
 const char* condition_name(FileCondition condition) {
   switch (condition) {
     case FileCondition::kNone: return "none";

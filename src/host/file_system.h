@@ -35,10 +35,6 @@ enum class FileCondition : std::uint8_t {
   kUnknown,          // the cause cannot be told
 };
 
-// True for the conditions that count as hardware errors: they take the
-// hardware-error rule before any other row of an error table.
-bool is_hardware_condition(FileCondition condition);
-
 // Short English name of a condition, for test messages and the double's log.
 const char* condition_name(FileCondition condition);
 

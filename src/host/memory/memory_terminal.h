@@ -31,14 +31,13 @@ class MemoryTerminal final : public Terminal {
   int cursor_row() const { return cursor_row_; }
   int cursor_column() const { return cursor_column_; }
   bool cursor_hidden() const { return cursor_hidden_; }
-  bool started() const { return started_; }
   bool put_back_done() const { return put_back_; }
   int waits() const { return waits_; }
   int scrolls() const { return scrolls_; }
   int discards() const { return discards_; }
 
   // ---- Terminal ----
-  void start() override { started_ = true; }
+  void start() override {}
   bool screen_addressable() override { return addressable; }
   ScreenGeometry geometry() override { return found_; }
   void put_char(int row, int column, std::uint8_t byte) override;
@@ -60,7 +59,6 @@ class MemoryTerminal final : public Terminal {
   int cursor_row_;
   int cursor_column_;
   bool cursor_hidden_ = false;
-  bool started_ = false;
   bool put_back_ = false;
   int waits_ = 0;
   int scrolls_ = 0;
