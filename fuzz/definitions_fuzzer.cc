@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/program_frame.h"
-#include "frame/run_time_error.h"
+#include "app/program.h"
+#include "errors/run_time_error.h"
 #include "host/host.h"
 #include "host/memory/memory_file_system.h"
 #include "host/memory/memory_standard_handles.h"
@@ -68,7 +68,7 @@ ProgramRun run_program(std::string_view defs) {
   terminal.keyboard = false;
   korvidal::host::memory::MemorySystemServices system;
   korvidal::host::Host host{files, standard, terminal, system};
-  check(korvidal::frame::run_program(host) == 0, "exit code 0");
+  check(korvidal::app::run_program(host) == 0, "exit code 0");
   check(files.open_handles() == 0, "every file closed at the end");
   check(files.exists("NAMES.H"), "NAMES.H made");
   return {files.contents("NAMES.H"), standard.output};
@@ -81,7 +81,7 @@ struct Item {
 
 struct ReaderRun {
   std::vector<Item> items;
-  std::optional<korvidal::frame::ErrorCode> error;  // what ended the reading, if not the data
+  std::optional<korvidal::errors::ErrorCode> error;  // what ended the reading, if not the data
 };
 
 // Where the next byte that the reader takes lies in DEFS.CON: what the file
@@ -126,7 +126,7 @@ ReaderRun read_items(std::string_view defs, std::size_t read_limit) {
       if (begins_with(item.text, "// EOF")) break;
       if (korvidal::textfile::end_of_data_test(channels, 1)) break;
     }
-  } catch (const korvidal::frame::RunTimeError& raised) {
+  } catch (const korvidal::errors::RunTimeError& raised) {
     run.error = raised.code();
   }
   korvidal::textfile::close_all(channels);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/statement_locations.h"
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "textfile/definitions_reader.h"
 #include "textfile/names_writer.h"
 
@@ -43,7 +43,7 @@ bool first_six_equal(const std::string& item, const std::string& word) {
 }
 
 ConversionDriver::ConversionDriver(console::Console& console, textfile::FileChannels& channels,
-                                   frame::StatementRegister& statement)
+                                   app::StatementRegister& statement)
     : console_(console), channels_(channels), statement_(statement) {}
 
 void ConversionDriver::run() {
@@ -51,7 +51,7 @@ void ConversionDriver::run() {
   console_.show_line(kPrompt);
   console_.wait_for_key_press();
   key_text_ = console::upper_case(console_.read_key());
-  if (key_text_ == kQuitKey) frame::take_normal_end();
+  if (key_text_ == kQuitKey) errors::take_normal_end();
 
   console_.show_line("");
   console_.show_line(kOpeningDefinitions);
@@ -70,7 +70,7 @@ void ConversionDriver::run() {
   console_.show_line(kClosing1);
   console_.show_line(kClosing2);
   statement_.record(location::kNormalEnd);
-  frame::take_normal_end();
+  errors::take_normal_end();
 }
 
 void ConversionDriver::convert() {
@@ -83,7 +83,7 @@ void ConversionDriver::convert() {
       output_line_.assign(prefix_);
       output_line_.append(item_);
     } catch (const std::bad_alloc&) {
-      frame::raise_run_time_error(frame::error::kOutOfStringSpace);
+      errors::raise_run_time_error(errors::error::kOutOfStringSpace);
     }
 
     statement_.record(location::kDefineTest);

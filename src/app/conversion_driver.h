@@ -3,13 +3,14 @@
 // copies every item of DEFS.CON that begins with "define" into NAMES.H with
 // a "#" in front, below two header lines, up to an item that begins with
 // "// EOF" or the end of the data. It handles no error and closes no file:
-// every failure is a run-time error, and the frame closes the files.
+// every failure is a run-time error, and the program's termination path
+// closes the files.
 #pragma once
 
 #include <string>
 
 #include "console/console.h"
-#include "frame/statement_register.h"
+#include "app/statement_register.h"
 #include "textfile/file_channels.h"
 
 namespace korvidal::app {
@@ -17,7 +18,7 @@ namespace korvidal::app {
 class ConversionDriver {
  public:
   ConversionDriver(console::Console& console, textfile::FileChannels& channels,
-                   frame::StatementRegister& statement);
+                   app::StatementRegister& statement);
 
   // Runs the whole sequence once; ends by the normal end (never returns
   // normally) or by a run-time error.
@@ -28,7 +29,7 @@ class ConversionDriver {
 
   console::Console& console_;
   textfile::FileChannels& channels_;
-  frame::StatementRegister& statement_;
+  app::StatementRegister& statement_;
 
   std::string key_text_;
   std::string prefix_;

@@ -9,14 +9,14 @@
 
 #include "app/statement_locations.h"
 #include "app/testing/program_output.h"
-#include "frame/error_report.h"
-#include "frame/testing/memory_program.h"
+#include "errors/error_report.h"
+#include "app/testing/memory_program.h"
 
 namespace korvidal::app {
 namespace {
 
 using namespace std::string_literals;
-using frame::testing::MemoryProgram;
+using app::testing::MemoryProgram;
 using host::memory::Request;
 using testing::kAllLines;
 using testing::kNamesHeaders;
@@ -36,8 +36,8 @@ Conversion convert(const std::string& defs) {
   return Conversion{exit_code, program.names(), program.standard.output};
 }
 
-std::string report(frame::ErrorCode code, std::uint16_t statement) {
-  return frame::report_bytes(code, MemoryProgram().system.base, statement);
+std::string report(errors::ErrorCode code, std::uint16_t statement) {
+  return errors::report_bytes(code, MemoryProgram().system.base, statement);
 }
 
 TEST(ConversionDriverTest, EachKindOfLineContributesItsDefineLine) {
@@ -78,7 +78,7 @@ TEST(ConversionDriverTest, EachKindOfLineContributesItsDefineLine) {
 }
 
 TEST(ConversionDriverTest, WholeFilesGiveTheirNamesH) {
-  const std::string end_62 = shown(kUpToConverting) + report(frame::error::kInputPastEndOfFile, location::kReadItem);
+  const std::string end_62 = shown(kUpToConverting) + report(errors::error::kInputPastEndOfFile, location::kReadItem);
   const std::string normal = shown(kAllLines);
   struct Case {
     const char* what;
@@ -158,7 +158,7 @@ TEST(ConversionDriverTest, ItemOverTheLimitEndsTheConversionWithWhatCameBefore) 
   Conversion run = convert("define FIRST 1\r\n" + std::string(32767, 'L') + "\r\ndefine AFTER 2\r\n");
   EXPECT_EQ(run.names, kNamesHeaders + "#define FIRST 1\r\n");
   EXPECT_EQ(run.standard_output,
-            shown(kUpToConverting) + report(frame::error::kIllegalFunctionCall, location::kReadItem));
+            shown(kUpToConverting) + report(errors::error::kIllegalFunctionCall, location::kReadItem));
   EXPECT_EQ(run.exit_code, 0);
 }
 

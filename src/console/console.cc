@@ -1,7 +1,7 @@
 #include "console/console.h"
 
 #include "console/key_value.h"
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace korvidal::console {
 
@@ -37,7 +37,7 @@ void Console::wait_for_key_press() {
 std::string Console::read_key() {
   if (!input_redirected_) return read_key_value(terminal_);
   std::optional<std::uint8_t> byte = standard_.read_input_byte();
-  if (!byte) frame::take_normal_end();
+  if (!byte) errors::take_normal_end();
   return std::string(1, static_cast<char>(*byte));
 }
 

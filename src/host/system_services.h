@@ -1,4 +1,4 @@
-// What the run-time frame asks of the host system itself: the environment,
+// What the program asks of the host system itself: the environment,
 // the start-up settings it changes and puts back, a short pause, and the
 // place the program was loaded at.
 #pragma once

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "textfile/file_errors.h"
 #include "textfile/file_name.h"
 
@@ -105,7 +105,7 @@ class ByteSource {
     host::BlockRead read =
         files_.read_block(ch_.handle, std::span(ch_.buffer.data(), ch_.block_size));
     if (read.failure != host::FileCondition::kNone) {
-      frame::raise_run_time_error(read_error(read.failure));
+      errors::raise_run_time_error(read_error(read.failure));
     }
     ch_.fill = read.count;
     ch_.buffer[ch_.fill] = 0;
@@ -128,7 +128,7 @@ class Gatherer {
   explicit Gatherer(std::string& text) : text_(text) { text_.clear(); }
 
   void add(std::uint8_t byte) {
-    if (count_ == kMaxGathered) frame::raise_run_time_error(frame::error::kIllegalFunctionCall);
+    if (count_ == kMaxGathered) errors::raise_run_time_error(errors::error::kIllegalFunctionCall);
     ++count_;
     piece_[piece_fill_++] = static_cast<char>(byte);
     if (piece_fill_ == kPieceSize) join_piece();
@@ -137,7 +137,7 @@ class Gatherer {
   // The same as add() for each byte of `run` in turn, a piece at a time.
   void add_run(std::span<const std::uint8_t> run) {
     while (!run.empty()) {
-      if (count_ == kMaxGathered) frame::raise_run_time_error(frame::error::kIllegalFunctionCall);
+      if (count_ == kMaxGathered) errors::raise_run_time_error(errors::error::kIllegalFunctionCall);
       std::size_t n = std::min({run.size(), kPieceSize - piece_fill_, kMaxGathered - count_});
       std::memcpy(piece_ + piece_fill_, run.data(), n);
       piece_fill_ += n;
@@ -154,7 +154,7 @@ class Gatherer {
     try {
       text_.append(piece_, piece_fill_);
     } catch (const std::bad_alloc&) {
-      frame::raise_run_time_error(frame::error::kOutOfStringSpace);
+      errors::raise_run_time_error(errors::error::kOutOfStringSpace);
     }
     piece_fill_ = 0;
   }
@@ -167,8 +167,8 @@ class Gatherer {
 
 InputChannel& input_channel(FileChannels& channels, int number) {
   Channel* channel = channels.find(number);
-  if (channel == nullptr) frame::raise_run_time_error(frame::error::kBadFileNameOrNumber);
-  if (channel->mode != ChannelMode::kInput) frame::raise_run_time_error(frame::error::kBadFileMode);
+  if (channel == nullptr) errors::raise_run_time_error(errors::error::kBadFileNameOrNumber);
+  if (channel->mode != ChannelMode::kInput) errors::raise_run_time_error(errors::error::kBadFileMode);
   return static_cast<InputChannel&>(*channel);
 }
 
@@ -272,18 +272,18 @@ void trim(std::string& item) {
 
 void open_for_input(FileChannels& channels, std::string_view name, int number) {
   if (number < 1 || number > kMaxChannel || name.empty()) {
-    frame::raise_run_time_error(frame::error::kBadFileNameOrNumber);
+    errors::raise_run_time_error(errors::error::kBadFileNameOrNumber);
   }
-  if (channels.find(number) != nullptr) frame::raise_run_time_error(frame::error::kFileAlreadyOpen);
+  if (channels.find(number) != nullptr) errors::raise_run_time_error(errors::error::kFileAlreadyOpen);
   host::FileSystem& files = channels.files();
   std::string full_path = resolve_full_path(name, files);
   host::FileOpen opened = files.open_for_reading(find_directory_entry(name, files));
-  if (!opened.ok()) frame::raise_run_time_error(input_open_error(opened.failure));
+  if (!opened.ok()) errors::raise_run_time_error(input_open_error(opened.failure));
 
   InputChannel* channel = channels.make<InputChannel>(number);
   if (channel == nullptr) {
     files.close(opened.handle);
-    frame::raise_run_time_error(frame::error::kOutOfMemory);
+    errors::raise_run_time_error(errors::error::kOutOfMemory);
   }
   channel->handle = opened.handle;
   channel->kind = opened.kind;
@@ -305,7 +305,7 @@ void read_item(FileChannels& channels, int number, std::string& item) {
     source.take_spaces();
     byte = source.take();
   }
-  if (!byte) frame::raise_run_time_error(frame::error::kInputPastEndOfFile);
+  if (!byte) errors::raise_run_time_error(errors::error::kInputPastEndOfFile);
 
   Gatherer gathered(item);
   if (*byte == kQuote) {

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/run_time_error.h"
-#include "frame/testing/raised_error.h"
+#include "errors/run_time_error.h"
+#include "errors/testing/raised_error.h"
 #include "host/memory/memory_file_system.h"
 
 namespace korvidal::textfile {
 namespace {
 
 using namespace std::string_literals;
-using frame::testing::raised_error;
+using errors::testing::raised_error;
 using host::FileKind;
 using host::memory::MemoryFileSystem;
 using host::memory::Request;
@@ -26,7 +26,7 @@ std::vector<std::string> driver_view(FileChannels& channels) {
   std::vector<std::string> seen;
   for (int pass = 0; pass < 20; ++pass) {
     std::string item;
-    std::optional<frame::ErrorCode> failed = raised_error([&] { read_item(channels, kChannel, item); });
+    std::optional<errors::ErrorCode> failed = raised_error([&] { read_item(channels, kChannel, item); });
     if (failed) {
       seen.push_back("error " + std::to_string(*failed));
       break;
@@ -52,7 +52,7 @@ class DefinitionsReaderTest : public ::testing::Test {
     return item;
   }
 
-  std::optional<frame::ErrorCode> read_fails() {
+  std::optional<errors::ErrorCode> read_fails() {
     std::string item;
     return raised_error([&] { read_item(channels, kChannel, item); });
   }
@@ -131,10 +131,10 @@ TEST_F(DefinitionsReaderTest, NoItemAtAllFailsAtOnceAndKeepsFailing) {
     open_for_input(case_channels, "DEFS.CON", kChannel);
     std::string item = "untouched";
     EXPECT_EQ(raised_error([&] { read_item(case_channels, kChannel, item); }),
-              frame::error::kInputPastEndOfFile);
+              errors::error::kInputPastEndOfFile);
     EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
     EXPECT_EQ(raised_error([&] { read_item(case_channels, kChannel, item); }),
-              frame::error::kInputPastEndOfFile);
+              errors::error::kInputPastEndOfFile);
   }
 }
 
@@ -193,10 +193,10 @@ TEST_F(DefinitionsReaderTest, MoreThan32766GatheredBytesIsAnIllegalFunctionCall)
                         "  " + quote + text + quote + std::string(c.trailing_spaces, ' ') + "\r\n");
     open_for_input(case_channels, "DEFS.CON", kChannel);
     std::string item;
-    std::optional<frame::ErrorCode> failed =
+    std::optional<errors::ErrorCode> failed =
         raised_error([&] { read_item(case_channels, kChannel, item); });
     if (c.fails) {
-      EXPECT_EQ(failed, frame::error::kIllegalFunctionCall);
+      EXPECT_EQ(failed, errors::error::kIllegalFunctionCall);
     } else {
       EXPECT_EQ(failed, std::nullopt);
       EXPECT_EQ(item, text);
@@ -260,7 +260,7 @@ TEST_F(DefinitionsReaderTest, EndOfDataIsNeverLeftAgain) {
     case_files.add_file("DEFS.CON", "ab define MORE 1\r\n");
     EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
     EXPECT_EQ(raised_error([&] { read_item(case_channels, kChannel, item); }),
-              frame::error::kInputPastEndOfFile);
+              errors::error::kInputPastEndOfFile);
     EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
     EXPECT_EQ(case_files.log_of(Request::kRead).size(), reads_at_end);
   }
@@ -270,14 +270,14 @@ TEST_F(DefinitionsReaderTest, FailedReadDuringEndOfDataTestRaisesItsError) {
   open("ab\r\n");
   EXPECT_EQ(read(), "ab");
   files.fail_next(Request::kRead, "DEFS.CON", host::FileCondition::kSharingConflict);
-  EXPECT_EQ(raised_error([&] { at_end(); }), frame::error::kPermissionDenied);
+  EXPECT_EQ(raised_error([&] { at_end(); }), errors::error::kPermissionDenied);
 }
 
 TEST_F(DefinitionsReaderTest, ReadOnAChannelThatIsNotAnInputChannel) {
   open("ab\r\n");
   std::string item;
-  EXPECT_EQ(raised_error([&] { read_item(channels, 3, item); }), frame::error::kBadFileNameOrNumber);
-  EXPECT_EQ(raised_error([&] { read_item(channels, 0, item); }), frame::error::kBadFileNameOrNumber);
+  EXPECT_EQ(raised_error([&] { read_item(channels, 3, item); }), errors::error::kBadFileNameOrNumber);
+  EXPECT_EQ(raised_error([&] { read_item(channels, 0, item); }), errors::error::kBadFileNameOrNumber);
 }
 
 TEST_F(DefinitionsReaderTest, OpenLooksUpTheNameWithoutRegardToLetterCase) {
@@ -291,7 +291,7 @@ TEST_F(DefinitionsReaderTest, OpenLooksUpTheNameWithoutRegardToLetterCase) {
 TEST_F(DefinitionsReaderTest, SecondOpenOfAnOpenChannelIsFileAlreadyOpen) {
   open("x");
   EXPECT_EQ(raised_error([&] { open_for_input(channels, "DEFS.CON", kChannel); }),
-            frame::error::kFileAlreadyOpen);
+            errors::error::kFileAlreadyOpen);
 }
 
 TEST_F(DefinitionsReaderTest, OpenWithABadChannelNumberOrNoNameAsksNothing) {
@@ -299,9 +299,9 @@ TEST_F(DefinitionsReaderTest, OpenWithABadChannelNumberOrNoNameAsksNothing) {
   for (int number : {0, 256, -1}) {
     SCOPED_TRACE(number);
     EXPECT_EQ(raised_error([&] { open_for_input(channels, "DEFS.CON", number); }),
-              frame::error::kBadFileNameOrNumber);
+              errors::error::kBadFileNameOrNumber);
   }
-  EXPECT_EQ(raised_error([&] { open_for_input(channels, "", kChannel); }), frame::error::kBadFileNameOrNumber);
+  EXPECT_EQ(raised_error([&] { open_for_input(channels, "", kChannel); }), errors::error::kBadFileNameOrNumber);
   EXPECT_TRUE(files.log().empty());
 }
 

@@ -1,12 +1,12 @@
 #include "textfile/file_errors.h"
 
-#include "frame/hardware_errors.h"
+#include "textfile/hardware_errors.h"
 
 namespace korvidal::textfile {
-namespace e = frame::error;
+namespace e = errors::error;
 
 ErrorCode input_open_error(FileCondition condition) {
-  if (auto hardware = frame::hardware_error(condition)) return *hardware;
+  if (auto hardware = hardware_error(condition)) return *hardware;
   switch (condition) {
     case FileCondition::kPathMissing: return e::kPathNotFound;
     case FileCondition::kAccessRefused: return e::kPathFileAccessError;
@@ -15,12 +15,12 @@ ErrorCode input_open_error(FileCondition condition) {
 }
 
 ErrorCode read_error(FileCondition condition) {
-  if (auto hardware = frame::hardware_error(condition)) return *hardware;
+  if (auto hardware = hardware_error(condition)) return *hardware;
   return e::kPathFileAccessError;
 }
 
 ErrorCode output_open_error(FileCondition condition) {
-  if (auto hardware = frame::hardware_error(condition)) return *hardware;
+  if (auto hardware = hardware_error(condition)) return *hardware;
   switch (condition) {
     case FileCondition::kPathMissing: return e::kPathNotFound;
     case FileCondition::kAccessRefused:
@@ -30,7 +30,7 @@ ErrorCode output_open_error(FileCondition condition) {
 }
 
 ErrorCode output_create_error(FileCondition condition) {
-  if (auto hardware = frame::hardware_error(condition)) return *hardware;
+  if (auto hardware = hardware_error(condition)) return *hardware;
   switch (condition) {
     case FileCondition::kNoRoom:  // the directory can take no further entry
     case FileCondition::kUnknown: return e::kTooManyFiles;
@@ -42,7 +42,7 @@ ErrorCode output_create_error(FileCondition condition) {
 }
 
 ErrorCode output_reopen_error(FileCondition condition) {
-  if (auto hardware = frame::hardware_error(condition)) return *hardware;
+  if (auto hardware = hardware_error(condition)) return *hardware;
   switch (condition) {
     case FileCondition::kAccessRefused:
     case FileCondition::kUnknown: return e::kPathFileAccessError;
@@ -53,7 +53,7 @@ ErrorCode output_reopen_error(FileCondition condition) {
 }
 
 ErrorCode write_error(FileCondition condition) {
-  if (auto hardware = frame::hardware_error(condition)) return *hardware;
+  if (auto hardware = hardware_error(condition)) return *hardware;
   return e::kPathFileAccessError;
 }
 

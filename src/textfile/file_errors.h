@@ -3,12 +3,12 @@
 // rows of its own table.
 #pragma once
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "host/file_system.h"
 
 namespace korvidal::textfile {
 
-using frame::ErrorCode;
+using errors::ErrorCode;
 using host::FileCondition;
 
 // Opening DEFS.CON for reading.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace korvidal::textfile {
 namespace {
@@ -20,7 +20,7 @@ bool is_forbidden_byte(char c) {
   return std::string_view("\"+,:;<=>[]|*?").find(c) != std::string_view::npos;
 }
 
-[[noreturn]] void bad_name() { frame::raise_run_time_error(frame::error::kBadFileName); }
+[[noreturn]] void bad_name() { errors::raise_run_time_error(errors::error::kBadFileName); }
 
 // Applies one component of a path to the components gathered so far.
 void apply_component(std::string_view component, std::vector<std::string>& parts) {
@@ -80,7 +80,7 @@ std::string resolve_full_path(std::string_view name, host::FileSystem& files) {
   std::vector<std::string> parts;
   if (name.empty() || !is_separator(name.front())) {
     std::optional<std::string> directory = files.current_directory();
-    if (!directory) frame::raise_run_time_error(frame::error::kDeviceUnavailable);
+    if (!directory) errors::raise_run_time_error(errors::error::kDeviceUnavailable);
     std::string_view host_directory = *directory;
     // A host with drive letters names the current drive in front of the
     // directory; it is the drive of a name that gives none.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "host/memory/memory_file_system.h"
 #include "textfile/file_name.h"
 
@@ -16,7 +16,7 @@ std::string resolved(const std::string& name, const std::string& directory) {
   files.set_current_directory(directory);
   try {
     return resolve_full_path(name, files);
-  } catch (const frame::RunTimeError& raised) {
+  } catch (const errors::RunTimeError& raised) {
     return "error " + std::to_string(raised.code());
   }
 }
@@ -32,7 +32,7 @@ TEST(FileNameDriveTest, TheCurrentDriveComesFromTheHostDirectory) {
       {"defs.con", "z:\\tmp\\mod", "Z:/TMP/MOD/DEFS.CON"},
       {"NAMES.H", "C:\\", "C:/NAMES.H"},
       {"..\\NAMES.H", "C:\\game", "C:/NAMES.H"},
-      {"..\\..\\NAMES.H", "C:\\game", "error " + std::to_string(frame::error::kBadFileName)},
+      {"..\\..\\NAMES.H", "C:\\game", "error " + std::to_string(errors::error::kBadFileName)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " in " + c.directory);

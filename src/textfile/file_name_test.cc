@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "frame/run_time_error.h"
-#include "frame/testing/raised_error.h"
+#include "errors/run_time_error.h"
+#include "errors/testing/raised_error.h"
 #include "host/memory/memory_file_system.h"
 
 namespace korvidal::textfile {
 namespace {
 
 using namespace std::string_literals;
-using frame::testing::raised_error;
+using errors::testing::raised_error;
 using host::memory::MemoryFileSystem;
 
 struct Resolution {
   std::string name;
   std::optional<std::string> directory;
   std::string full_path;  // empty when the name is refused
-  frame::ErrorCode error = 0;
+  errors::ErrorCode error = 0;
 };
 
 // Runs one resolution and describes its outcome as the full path or the
@@ -30,7 +30,7 @@ std::string outcome(const std::string& name, const std::optional<std::string>& d
   MemoryFileSystem files;
   files.set_current_directory(directory);
   std::string full;
-  std::optional<frame::ErrorCode> failed = raised_error([&] { full = resolve_full_path(name, files); });
+  std::optional<errors::ErrorCode> failed = raised_error([&] { full = resolve_full_path(name, files); });
   if (failed) return "error " + std::to_string(*failed);
   return full;
 }
@@ -69,26 +69,26 @@ TEST(FileNameTest, NamesResolveAgainstTheCurrentDirectoryInUpperCase) {
 
 TEST(FileNameTest, NamesTheRulesRefuseAreBadFileNames) {
   std::vector<Resolution> cases = {
-      {"..\\..\\NAMES.H", "/game", "", frame::error::kBadFileName},
-      {"..\\..\\..\\NAMES.H", "/game/duke", "", frame::error::kBadFileName},
-      {"\\..\\NAMES.H", "/game", "", frame::error::kBadFileName},
-      {"..", "/", "", frame::error::kBadFileName},
-      {".NAMES", "/game", "", frame::error::kBadFileName},
-      {"sub\\.hidden\\x.h", "/game", "", frame::error::kBadFileName},
-      {"...", "/game", "", frame::error::kBadFileName},
-      {"NAMES.H.BAK", "/game", "", frame::error::kBadFileName},
-      {"a.b.c\\x", "/game", "", frame::error::kBadFileName},
-      {"N*.H", "/game", "", frame::error::kBadFileName},
-      {"NAMES.?", "/game", "", frame::error::kBadFileName},
-      {"*", "/game", "", frame::error::kBadFileName},
-      {"AB:C", "/game", "", frame::error::kBadFileName},
-      {"\\" + std::string(129, 'x'), "/game", "", frame::error::kBadFileName},
+      {"..\\..\\NAMES.H", "/game", "", errors::error::kBadFileName},
+      {"..\\..\\..\\NAMES.H", "/game/duke", "", errors::error::kBadFileName},
+      {"\\..\\NAMES.H", "/game", "", errors::error::kBadFileName},
+      {"..", "/", "", errors::error::kBadFileName},
+      {".NAMES", "/game", "", errors::error::kBadFileName},
+      {"sub\\.hidden\\x.h", "/game", "", errors::error::kBadFileName},
+      {"...", "/game", "", errors::error::kBadFileName},
+      {"NAMES.H.BAK", "/game", "", errors::error::kBadFileName},
+      {"a.b.c\\x", "/game", "", errors::error::kBadFileName},
+      {"N*.H", "/game", "", errors::error::kBadFileName},
+      {"NAMES.?", "/game", "", errors::error::kBadFileName},
+      {"*", "/game", "", errors::error::kBadFileName},
+      {"AB:C", "/game", "", errors::error::kBadFileName},
+      {"\\" + std::string(129, 'x'), "/game", "", errors::error::kBadFileName},
   };
   for (char forbidden : "\"+,:;<=>[]|"s) {
-    cases.push_back({"NA"s + forbidden + "ES.H", "/game", "", frame::error::kBadFileName});
+    cases.push_back({"NA"s + forbidden + "ES.H", "/game", "", errors::error::kBadFileName});
   }
   for (char control : {'\x00', '\x01', '\x09', '\x0D', '\x1A', '\x1F'}) {
-    cases.push_back({"NA"s + control + "ES.H", "/game", "", frame::error::kBadFileName});
+    cases.push_back({"NA"s + control + "ES.H", "/game", "", errors::error::kBadFileName});
   }
   for (const Resolution& r : cases) {
     SCOPED_TRACE(testing::PrintToString(r.name));

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "textfile/file_errors.h"
 #include "textfile/file_name.h"
 
@@ -14,7 +14,7 @@ namespace {
 using host::FileCondition;
 using host::FileOpen;
 
-void raise(frame::ErrorCode code) { frame::raise_run_time_error(code); }
+void raise(errors::ErrorCode code) { errors::raise_run_time_error(code); }
 
 // Opens NAMES.H: the existing entry for writing, or a new one created, closed
 // and opened again.
@@ -32,8 +32,8 @@ FileOpen open_or_create(host::FileSystem& files, const std::string& entry) {
 
 OutputChannel& output_channel(FileChannels& channels, int number) {
   Channel* channel = channels.find(number);
-  if (channel == nullptr) raise(frame::error::kBadFileNameOrNumber);
-  if (channel->mode != ChannelMode::kOutput) raise(frame::error::kBadFileMode);
+  if (channel == nullptr) raise(errors::error::kBadFileNameOrNumber);
+  if (channel->mode != ChannelMode::kOutput) raise(errors::error::kBadFileMode);
   return static_cast<OutputChannel&>(*channel);
 }
 
@@ -63,7 +63,7 @@ void flush(FileChannels& channels, OutputChannel& channel) {
     // the output with it.
     files.close(channel.handle);
     channels.release(channel.number);
-    raise(frame::error::kDiskFull);
+    raise(errors::error::kDiskFull);
   }
   if (written.failure != FileCondition::kNone) raise(write_error(written.failure));
 }
@@ -104,7 +104,7 @@ void close_channel(FileChannels& channels, Channel& channel) {
 }  // namespace
 
 void open_for_output(FileChannels& channels, std::string_view name, int number) {
-  if (number < 1 || number > kMaxChannel || name.empty()) raise(frame::error::kBadFileNameOrNumber);
+  if (number < 1 || number > kMaxChannel || name.empty()) raise(errors::error::kBadFileNameOrNumber);
   host::FileSystem& files = channels.files();
   std::string full_path = resolve_full_path(name, files);
   std::string entry = find_directory_entry(name, files);
@@ -113,14 +113,14 @@ void open_for_output(FileChannels& channels, std::string_view name, int number) 
   // DEFS.CON is never cut while it is read.
   std::optional<host::FileIdentity> identity = files.identify(entry);
   if (channels.find(number) != nullptr || channels.holds_file(identity, full_path)) {
-    raise(frame::error::kFileAlreadyOpen);
+    raise(errors::error::kFileAlreadyOpen);
   }
 
   FileOpen opened = open_or_create(files, entry);
   OutputChannel* channel = channels.make<OutputChannel>(number);
   if (channel == nullptr) {
     files.close(opened.handle);
-    raise(frame::error::kOutOfMemory);
+    raise(errors::error::kOutOfMemory);
   }
   channel->handle = opened.handle;
   channel->kind = opened.kind;

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/run_time_error.h"
-#include "frame/testing/raised_error.h"
+#include "errors/run_time_error.h"
+#include "errors/testing/raised_error.h"
 #include "host/memory/memory_file_system.h"
 #include "textfile/definitions_reader.h"
 
 namespace korvidal::textfile {
 namespace {
 
-using frame::testing::raised_error;
+using errors::testing::raised_error;
 using host::FileCondition;
 using host::FileKind;
 using host::memory::MemoryFileSystem;
@@ -177,8 +177,8 @@ TEST_F(NamesWriterTest, EveryByteValuePassesUnchangedAndNothingIsAddedAtClose) {
 TEST_F(NamesWriterTest, SameFileAsTheOpenInputIsFileAlreadyOpen) {
   // Another name for DEFS.CON, or the channel number of DEFS.CON.
   files.add_link("names.h", "DEFS.CON");
-  EXPECT_EQ(raised_error([&] { open_names(); }), frame::error::kFileAlreadyOpen);
-  EXPECT_EQ(raised_error([&] { open_for_output(channels, "OTHER.H", kInput); }), frame::error::kFileAlreadyOpen);
+  EXPECT_EQ(raised_error([&] { open_names(); }), errors::error::kFileAlreadyOpen);
+  EXPECT_EQ(raised_error([&] { open_for_output(channels, "OTHER.H", kInput); }), errors::error::kFileAlreadyOpen);
   close_all(channels);
   EXPECT_EQ(files.contents("DEFS.CON"), "define A 1\r\n");
   EXPECT_EQ(files.log_of(Request::kOpenWrite).size(), 0U);
@@ -225,13 +225,13 @@ TEST_F(NamesWriterTest, ShortWriteIsDiskFullWithTheChannelReleased) {
     open_for_output(case_channels, "NAMES.H", kOutput);
     case_files.limit_space(700, why);
     std::string all;
-    std::optional<frame::ErrorCode> failed;
+    std::optional<errors::ErrorCode> failed;
     for (int i = 0; i < 20 && !failed; ++i) {
       std::string text = "#define NAME_" + std::to_string(i) + " " + std::string(80, 'n');
       failed = raised_error([&] { write_line(case_channels, kOutput, text); });
       all += text + "\r\n";
     }
-    EXPECT_EQ(failed, frame::error::kDiskFull);
+    EXPECT_EQ(failed, errors::error::kDiskFull);
     EXPECT_EQ(write_sizes(case_files), (std::vector<std::size_t>{512, 512}));
     EXPECT_EQ(case_channels.find(kOutput), nullptr);
     EXPECT_EQ(case_files.open_handles(), 0);
@@ -249,7 +249,7 @@ TEST_F(NamesWriterTest, ShortWriteAtTheFinalWriteOutEndsTheSecondPass) {
   open_names();
   write_output_of(300);
   files.limit_space(100);
-  EXPECT_EQ(raised_error([&] { close_all(channels); }), frame::error::kDiskFull);
+  EXPECT_EQ(raised_error([&] { close_all(channels); }), errors::error::kDiskFull);
   EXPECT_EQ(files.contents("NAMES.H"), expected.substr(0, 100));
   EXPECT_EQ(files.open_handles(), 0);  // DEFS.CON (channel 1) was closed first
   std::size_t requests = files.log().size();
@@ -261,16 +261,16 @@ TEST_F(NamesWriterTest, RefusedWriteOrCloseRaisesOnceAndTheSecondPassEnds) {
   struct Case {
     Request request;
     FileCondition condition;
-    frame::ErrorCode error;
+    errors::ErrorCode error;
     std::string left_in_file;
   };
   const std::string line = "#define KEPT 1";
   const std::vector<Case> cases = {
-      {Request::kWrite, FileCondition::kAccessRefused, frame::error::kPathFileAccessError, ""},
-      {Request::kWrite, FileCondition::kSharingConflict, frame::error::kPermissionDenied, ""},
-      {Request::kClose, FileCondition::kAccessRefused, frame::error::kPathFileAccessError, line + "\r\n"},
-      {Request::kClose, FileCondition::kSharingConflict, frame::error::kPermissionDenied, line + "\r\n"},
-      {Request::kClose, FileCondition::kDriveNotReady, frame::error::kDiskNotReady, line + "\r\n"},
+      {Request::kWrite, FileCondition::kAccessRefused, errors::error::kPathFileAccessError, ""},
+      {Request::kWrite, FileCondition::kSharingConflict, errors::error::kPermissionDenied, ""},
+      {Request::kClose, FileCondition::kAccessRefused, errors::error::kPathFileAccessError, line + "\r\n"},
+      {Request::kClose, FileCondition::kSharingConflict, errors::error::kPermissionDenied, line + "\r\n"},
+      {Request::kClose, FileCondition::kDriveNotReady, errors::error::kDiskNotReady, line + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(host::memory::request_name(c.request)) + ": " + host::condition_name(c.condition));
@@ -293,10 +293,10 @@ TEST_F(NamesWriterTest, RefusedWriteOrCloseRaisesOnceAndTheSecondPassEnds) {
 
 TEST_F(NamesWriterTest, WriteLineOnAWrongChannelWritesNothing) {
   open_names();
-  EXPECT_EQ(raised_error([&] { write_line(channels, kInput, "x"); }), frame::error::kBadFileMode);
+  EXPECT_EQ(raised_error([&] { write_line(channels, kInput, "x"); }), errors::error::kBadFileMode);
   for (int number : {0, 3, 255, 256, -1}) {
     SCOPED_TRACE(number);
-    EXPECT_EQ(raised_error([&] { write_line(channels, number, "x"); }), frame::error::kBadFileNameOrNumber);
+    EXPECT_EQ(raised_error([&] { write_line(channels, number, "x"); }), errors::error::kBadFileNameOrNumber);
   }
   close_all(channels);
   EXPECT_EQ(files.contents("NAMES.H"), "");
@@ -308,9 +308,9 @@ TEST_F(NamesWriterTest, OpenWithABadChannelNumberOrNoNameAsksNothing) {
   for (int number : {0, 256, -1}) {
     SCOPED_TRACE(number);
     EXPECT_EQ(raised_error([&] { open_for_output(channels, "NAMES.H", number); }),
-              frame::error::kBadFileNameOrNumber);
+              errors::error::kBadFileNameOrNumber);
   }
-  EXPECT_EQ(raised_error([&] { open_for_output(channels, "", kOutput); }), frame::error::kBadFileNameOrNumber);
+  EXPECT_EQ(raised_error([&] { open_for_output(channels, "", kOutput); }), errors::error::kBadFileNameOrNumber);
   EXPECT_EQ(files.log().size(), requests);
   EXPECT_FALSE(files.exists("NAMES.H"));
 }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace korvidal::frame {
+namespace korvidal::app {
 
 class StatementRegister {
  public:
@@ -18,4 +18,4 @@ class StatementRegister {
   std::uint16_t location_ = 0;
 };
 
-}  // namespace korvidal::frame
+}  // namespace korvidal::app

@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "frame/program_frame.h"
+#include "app/program.h"
 #include "host/host.h"
 #include "host/memory/memory_file_system.h"
 #include "host/memory/memory_standard_handles.h"
 #include "host/memory/memory_system_services.h"
 #include "host/memory/memory_terminal.h"
 
-namespace korvidal::frame::testing {
+namespace korvidal::app::testing {
 
 struct MemoryProgram {
   host::memory::MemoryFileSystem files;
@@ -35,4 +35,4 @@ struct MemoryProgram {
   std::string names() const { return files.contents("NAMES.H"); }
 };
 
-}  // namespace korvidal::frame::testing
+}  // namespace korvidal::app::testing

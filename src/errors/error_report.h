@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 
-namespace korvidal::frame {
+namespace korvidal::errors {
 
 inline constexpr const char* kModuleName = "KORVIDAL";
 
@@ -19,4 +19,4 @@ std::string report_bytes(ErrorCode code, std::uint16_t load_base, std::uint16_t 
 // line ends: the form of a fault of the lowest start-up layer.
 std::string low_level_fault_bytes(ErrorCode code);
 
-}  // namespace korvidal::frame
+}  // namespace korvidal::errors

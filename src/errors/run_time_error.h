@@ -1,11 +1,12 @@
 // Run-time errors: how any part of the program ends it because an operation
 // failed. A raise never returns; the exception is caught only by the
-// program frame, which writes the report and runs the termination path.
+// program's assembly (app/program.h), which writes the report and runs the
+// termination path.
 #pragma once
 
 #include <cstdint>
 
-namespace korvidal::frame {
+namespace korvidal::errors {
 
 // 16 bits: message class in the high byte, number in the low byte.
 // Numbered run-time errors are class 0, so their code is the number.
@@ -66,4 +67,4 @@ class NormalEnd {};
 [[noreturn]] void raise_run_time_error(ErrorCode code);
 [[noreturn]] void take_normal_end();
 
-}  // namespace korvidal::frame
+}  // namespace korvidal::errors

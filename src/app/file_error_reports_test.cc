@@ -14,18 +14,18 @@
 
 #include "app/statement_locations.h"
 #include "app/testing/program_output.h"
-#include "frame/error_report.h"
-#include "frame/testing/memory_program.h"
+#include "errors/error_report.h"
+#include "app/testing/memory_program.h"
 
-namespace korvidal::textfile {
+namespace korvidal::app {
 namespace {
 
-using frame::ErrorCode;
-using frame::testing::MemoryProgram;
+using errors::ErrorCode;
+using app::testing::MemoryProgram;
 using host::FileCondition;
 using host::memory::MemoryFileSystem;
 using host::memory::Request;
-namespace e = frame::error;
+namespace e = errors::error;
 namespace location = app::location;
 using app::testing::kAllLines;
 using app::testing::kUpToConverting;
@@ -87,7 +87,7 @@ Outcome run(const Scenario& scenario) {
 }
 
 std::string report(ErrorCode code, std::uint16_t statement) {
-  return frame::report_bytes(code, MemoryProgram().system.base, statement);
+  return errors::report_bytes(code, MemoryProgram().system.base, statement);
 }
 
 // Runs `scenario` with `row.condition` injected on the next `request` on
@@ -310,4 +310,4 @@ TEST(FileErrorsTest, ReadingDefsCon) {
 }
 
 }  // namespace
-}  // namespace korvidal::textfile
+}  // namespace korvidal::app

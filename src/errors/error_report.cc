@@ -1,8 +1,8 @@
-#include "frame/error_report.h"
+#include "errors/error_report.h"
 
-#include "frame/message_table.h"
+#include "errors/message_table.h"
 
-namespace korvidal::frame {
+namespace korvidal::errors {
 namespace {
 
 void append_hex4(std::string& out, std::uint16_t value) {
@@ -34,4 +34,4 @@ std::string low_level_fault_bytes(ErrorCode code) {
   return out;
 }
 
-}  // namespace korvidal::frame
+}  // namespace korvidal::errors

@@ -1,9 +1,9 @@
-#include "frame/message_table.h"
+#include "errors/message_table.h"
 
 #include <array>
 #include <cstdint>
 
-namespace korvidal::frame {
+namespace korvidal::errors {
 namespace {
 
 struct Message {
@@ -66,4 +66,4 @@ std::string_view message_text(ErrorCode code) {
   return text;
 }
 
-}  // namespace korvidal::frame
+}  // namespace korvidal::errors

@@ -1,9 +1,9 @@
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 
-namespace korvidal::frame {
+namespace korvidal::errors {
 
 void raise_run_time_error(ErrorCode code) { throw RunTimeError(code); }
 
 void take_normal_end() { throw NormalEnd(); }
 
-}  // namespace korvidal::frame
+}  // namespace korvidal::errors

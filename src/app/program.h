@@ -1,4 +1,4 @@
-// The frame around the driver: start-up, the one termination path, and the
+// The program around the driver: start-up, the one termination path, and the
 // exit code. Every way out of the program (the quit key, the end after the
 // closing lines, the end of a redirected standard input, every run-time
 // error) comes back here, and only here does the program end.
@@ -6,10 +6,10 @@
 
 #include "host/host.h"
 
-namespace korvidal::frame {
+namespace korvidal::app {
 
 // Runs the program once on `host` and returns its exit code (0 on every
 // end). The caller returns it from main.
 int run_program(host::Host& host);
 
-}  // namespace korvidal::frame
+}  // namespace korvidal::app

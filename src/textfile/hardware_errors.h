@@ -5,13 +5,13 @@
 
 #include <optional>
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "host/file_system.h"
 
-namespace korvidal::frame {
+namespace korvidal::textfile {
 
 // The run-time error for a hardware condition, or nothing when `condition`
 // is not a hardware condition and the request's own table decides.
-std::optional<ErrorCode> hardware_error(host::FileCondition condition);
+std::optional<errors::ErrorCode> hardware_error(host::FileCondition condition);
 
-}  // namespace korvidal::frame
+}  // namespace korvidal::textfile

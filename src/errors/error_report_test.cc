@@ -1,13 +1,13 @@
-#include "frame/error_report.h"
+#include "errors/error_report.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "frame/message_table.h"
+#include "errors/message_table.h"
 
-namespace korvidal::frame {
+namespace korvidal::errors {
 namespace {
 
 TEST(ErrorReportTest, NumberedErrorCarriesModuleAndAddress) {
@@ -94,4 +94,4 @@ TEST(ErrorReportTest, ExitPromptText) {
 }
 
 }  // namespace
-}  // namespace korvidal::frame
+}  // namespace korvidal::errors

@@ -1,11 +1,11 @@
-// The message texts of the run-time frame, looked up by error code.
+// The message texts of the run-time errors and reports, looked up by error code.
 #pragma once
 
 #include <string_view>
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 
-namespace korvidal::frame {
+namespace korvidal::errors {
 
 // Classes of the message table beyond the numbered errors.
 inline constexpr std::uint8_t kNumberedErrorClass = 0x10;  // where class 0 is looked up
@@ -22,4 +22,4 @@ inline constexpr ErrorCode kAtAddress = 0x800C;
 // code without an entry gives "Unprintable error".
 std::string_view message_text(ErrorCode code);
 
-}  // namespace korvidal::frame
+}  // namespace korvidal::errors

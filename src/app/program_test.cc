@@ -1,4 +1,4 @@
-#include "frame/program_frame.h"
+#include "app/program.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,15 @@
 
 #include "app/statement_locations.h"
 #include "app/testing/program_output.h"
-#include "frame/error_report.h"
-#include "frame/testing/memory_program.h"
+#include "errors/error_report.h"
+#include "app/testing/memory_program.h"
 #include "host/host.h"
 
-namespace korvidal::frame {
+namespace korvidal::app {
+
+using errors::ErrorCode;
+namespace error = errors::error;
+using errors::report_bytes;
 namespace {
 
 using app::testing::kAllLines;
@@ -358,4 +362,4 @@ TEST(ProgramFrameTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPro
 }
 
 }  // namespace
-}  // namespace korvidal::frame
+}  // namespace korvidal::app

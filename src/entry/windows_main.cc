@@ -1,6 +1,6 @@
 // The program's entry point on a Windows host: builds the host services and
-// hands them to the frame, whose exit code is the process's.
-#include "frame/program_frame.h"
+// hands them to the program, whose exit code is the process's.
+#include "app/program.h"
 #include "host/windows/windows_file_system.h"
 #include "host/windows/windows_standard_handles.h"
 #include "host/windows/windows_system_services.h"
@@ -12,5 +12,5 @@ int main() {
   korvidal::host::windows::WindowsTerminal terminal;
   korvidal::host::windows::WindowsSystemServices system;
   korvidal::host::Host host{files, standard, terminal, system};
-  return korvidal::frame::run_program(host);
+  return korvidal::app::run_program(host);
 }

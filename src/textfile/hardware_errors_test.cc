@@ -1,10 +1,13 @@
-#include "frame/hardware_errors.h"
+#include "textfile/hardware_errors.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-namespace korvidal::frame {
+namespace korvidal::textfile {
+
+using errors::ErrorCode;
+namespace error = errors::error;
 namespace {
 
 using host::FileCondition;
@@ -40,4 +43,4 @@ TEST(HardwareErrorsTest, EveryHardwareConditionHasItsErrorAndNoOtherConditionHas
 }
 
 }  // namespace
-}  // namespace korvidal::frame
+}  // namespace korvidal::textfile

@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 
-namespace korvidal::frame::testing {
+namespace korvidal::errors::testing {
 
 // The code of the run-time error that `operation` raised, or nothing when it
 // returned without one.
@@ -19,4 +19,4 @@ std::optional<ErrorCode> raised_error(Operation&& operation) {
   return std::nullopt;
 }
 
-}  // namespace korvidal::frame::testing
+}  // namespace korvidal::errors::testing

@@ -1,17 +1,23 @@
-#include "frame/program_frame.h"
+#include "app/program.h"
 
 #include <string>
 
 #include "app/conversion_driver.h"
 #include "console/console.h"
-#include "frame/error_report.h"
-#include "frame/message_table.h"
-#include "frame/run_time_error.h"
-#include "frame/statement_register.h"
+#include "errors/error_report.h"
+#include "errors/message_table.h"
+#include "errors/run_time_error.h"
+#include "app/statement_register.h"
 #include "textfile/file_channels.h"
 #include "textfile/names_writer.h"
 
-namespace korvidal::frame {
+namespace korvidal::app {
+
+using errors::ErrorCode;
+namespace error = errors::error;
+namespace piece = errors::piece;
+using errors::RunTimeError;
+using errors::NormalEnd;
 namespace {
 
 class ProgramFrame {
@@ -54,14 +60,14 @@ class ProgramFrame {
 
   void report(ErrorCode code) {
     last_error_ = code;
-    write_direct(report_bytes(code, load_base_, statement_.current()));
+    write_direct(errors::report_bytes(code, load_base_, statement_.current()));
   }
 
   // Close all until it succeeds (a failure in it is reported and the path
   // starts again; the channel that failed has nothing left to write), the
   // exit prompt after an error, then everything start-up changed put back.
   int terminate() {
-    if (!is_startup_failure(last_error_)) {
+    if (!errors::is_startup_failure(last_error_)) {
       for (;;) {
         try {
           textfile::close_all(channels_);
@@ -81,7 +87,7 @@ class ProgramFrame {
     if (last_error_ == 0) return;
     if (console_.input_redirected() || console_.output_redirected()) return;
     write_direct("\r\n");
-    write_direct(message_text(piece::kHitAnyKey));
+    write_direct(errors::message_text(piece::kHitAnyKey));
     host_.system.pause_briefly();
     host_.terminal.discard_typed_ahead();
     host_.terminal.wait_and_discard_one_key();
@@ -100,4 +106,4 @@ class ProgramFrame {
 
 int run_program(host::Host& host) { return ProgramFrame(host).run(); }
 
-}  // namespace korvidal::frame
+}  // namespace korvidal::app
