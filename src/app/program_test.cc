@@ -278,6 +278,7 @@ class OrderRecordingHost {
     void hide_cursor() override { real_.hide_cursor(); }
     void place_cursor(int row, int column) override { real_.place_cursor(row, column); }
     void flush() override { real_.flush(); }
+    void write_direct(std::string_view bytes) override { real_.write_direct(bytes); }
     bool keyboard_present() override { return real_.keyboard_present(); }
     void wait_for_key_press() override { real_.wait_for_key_press(); }
     std::optional<KeyEntry> take_key() override { return real_.take_key(); }

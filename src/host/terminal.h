@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace korvidal::host {
 
@@ -63,6 +64,12 @@ class Terminal {
 
   // Every byte asked for so far is on the terminal when this returns.
   virtual void flush() = 0;
+
+  // Writes `bytes` as the system's own console output does, not as a cell
+  // of the screen above: at the terminal's cursor, scrolling the whole
+  // screen when it reaches the bottom. The error reports and the exit prompt
+  // go this way when the screen is where the lines go.
+  virtual void write_direct(std::string_view bytes) = 0;
 
   // ---- keyboard ----
 

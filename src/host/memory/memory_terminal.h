@@ -35,6 +35,8 @@ class MemoryTerminal final : public Terminal {
   int waits() const { return waits_; }
   int scrolls() const { return scrolls_; }
   int discards() const { return discards_; }
+  // What write_direct() received, in order.
+  const std::string& direct_output() const { return direct_output_; }
 
   // ---- Terminal ----
   void start() override {}
@@ -45,6 +47,7 @@ class MemoryTerminal final : public Terminal {
   void hide_cursor() override { cursor_hidden_ = true; }
   void place_cursor(int row, int column) override;
   void flush() override {}
+  void write_direct(std::string_view bytes) override { direct_output_.append(bytes); }
   bool keyboard_present() override { return keyboard; }
   void wait_for_key_press() override;
   std::optional<KeyEntry> take_key() override;
@@ -63,6 +66,7 @@ class MemoryTerminal final : public Terminal {
   int waits_ = 0;
   int scrolls_ = 0;
   int discards_ = 0;
+  std::string direct_output_;
 };
 
 }  // namespace korvidal::host::memory

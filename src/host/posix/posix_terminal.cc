@@ -180,6 +180,11 @@ void PosixTerminal::flush() {
   output_.clear();
 }
 
+void PosixTerminal::write_direct(std::string_view bytes) {
+  flush();
+  write_all(screen_fd_ >= 0 ? screen_fd_ : STDOUT_FILENO, bytes);
+}
+
 // ---- keyboard ----
 
 int PosixTerminal::keyboard_bytes_queued() {

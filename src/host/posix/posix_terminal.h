@@ -37,6 +37,7 @@ class PosixTerminal final : public Terminal {
   void hide_cursor() override;
   void place_cursor(int row, int column) override;
   void flush() override;
+  void write_direct(std::string_view bytes) override;
   bool keyboard_present() override { return keyboard_.present(); }
   void wait_for_key_press() override;
   std::optional<KeyEntry> take_key() override;

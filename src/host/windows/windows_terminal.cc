@@ -162,6 +162,13 @@ void WindowsTerminal::place_cursor(int row, int column) {
   SetConsoleCursorPosition(output_, COORD{to_short(x), to_short(window_top_ + row - 1)});
 }
 
+void WindowsTerminal::write_direct(std::string_view bytes) {
+  // Through the standard output handle, as the console's own output: the
+  // console writes at its cursor and scrolls the whole buffer.
+  DWORD count = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
+}
+
 void WindowsTerminal::wait_for_key_press() {
   if (keys_) keys_->wait_for_key_press();
 }
