@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "host/posix/interrupted_calls.h"
+
 namespace korvidal::host::posix {
 
 KeyboardMode::~KeyboardMode() {
@@ -35,17 +37,12 @@ void KeyboardMode::enter_raw() {
   raw_modes.c_cc[VTIME] = 0;
   // TCSANOW, not TCSAFLUSH: keys typed while the program was loading are
   // kept for the key read.
-  int result;
-  do result = ::tcsetattr(fd_, TCSANOW, &raw_modes);
-  while (result != 0 && errno == EINTR);
-  raw_ = result == 0;
+  raw_ = retry_interrupted([&] { return ::tcsetattr(fd_, TCSANOW, &raw_modes); }) == 0;
 }
 
 void KeyboardMode::restore_modes() {
   if (!raw_) return;
-  int result;
-  do result = ::tcsetattr(fd_, TCSANOW, &found_);
-  while (result != 0 && errno == EINTR);
+  retry_interrupted([&] { return ::tcsetattr(fd_, TCSANOW, &found_); });
   raw_ = false;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "host/posix/errno_conditions.h"
+#include "host/posix/interrupted_calls.h"
 
 namespace korvidal::host::posix {
 namespace {
@@ -29,10 +30,7 @@ FileIdentity identity_of(const struct stat& st) {
 }
 
 int open_retrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
+  return retry_interrupted([&] { return ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode); });
 }
 
 // Opens and describes the file; a directory may be refused.
@@ -104,34 +102,22 @@ FileCondition PosixFileSystem::create_empty(const std::string& name) {
 }
 
 BlockRead PosixFileSystem::read_block(FileHandle handle, std::span<std::uint8_t> into) {
-  for (;;) {
-    ssize_t n = ::read(handle, into.data(), into.size());
-    if (n >= 0) return BlockRead{static_cast<std::size_t>(n), FileCondition::kNone};
-    if (errno != EINTR) return BlockRead{0, last_condition()};
-  }
+  ssize_t n = retry_interrupted([&] { return ::read(handle, into.data(), into.size()); });
+  if (n >= 0) return BlockRead{static_cast<std::size_t>(n), FileCondition::kNone};
+  return BlockRead{0, last_condition()};
 }
 
 BlockWrite PosixFileSystem::write_block(FileHandle handle, std::span<const std::uint8_t> bytes) {
   // One request as the program sees it; the host may need several calls to
   // place it, and stops at the first that places nothing.
   BlockWrite result;
-  while (result.accepted < bytes.size()) {
-    ssize_t n = ::write(handle, bytes.data() + result.accepted, bytes.size() - result.accepted);
-    if (n > 0) {
-      result.accepted += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result.failure = last_condition();
-    break;
-  }
+  result.accepted = write_all(handle, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (result.accepted < bytes.size() && errno != 0) result.failure = last_condition();
   return result;
 }
 
 FileCondition PosixFileSystem::cut_to_zero(FileHandle handle) {
-  int rc;
-  do rc = ::ftruncate(handle, 0);
-  while (rc != 0 && errno == EINTR);
+  int rc = retry_interrupted([&] { return ::ftruncate(handle, 0); });
   return rc == 0 ? FileCondition::kNone : last_condition();
 }
 

@@ -15,6 +15,7 @@
 
 #include "host/posix/cursor_report.h"
 #include "host/posix/fatal_signal_put_back.h"
+#include "host/posix/interrupted_calls.h"
 #include "host/posix/terminal_key_decoder.h"
 
 namespace korvidal::host::posix {
@@ -45,15 +46,6 @@ constexpr std::string_view kCursorRequest = "\033[6n";
 constexpr std::string_view kConsoleColours = "\033[0;37;40m";
 constexpr std::string_view kHideCursor = "\033[?25l";
 constexpr std::string_view kIndex = "\033D";  // down a row; at the bottom margin the region scrolls
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; nothing to be done
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 bool terminal_type_takes_control_sequences() {
   const char* type = std::getenv("TERM");
