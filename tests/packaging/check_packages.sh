@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# Checks the two packages as a user gets them.
+#
+#   tests/packaging/check_packages.sh [--no-wine] DEB ZIP
+#
+# The Debian package: its metadata and file list, a stripped program, the
+# man page showing the package's version, lintian (no error; skipped when it
+# is not installed), then, as root, an install with apt-get, a conversion of
+# the example by the installed /usr/bin/korvidal, `man -w korvidal`, and the
+# removal. The Windows zip: its file list, README.txt and LICENSE.txt as the
+# repository's texts with CR LF line ends, and a conversion of its example by
+# its korvidal.exe under Wine (in a Wine prefix of its own, removed at the
+# end; --no-wine leaves that run out).
+#
+# Every conversion must write the expected NAMES.H and the expected messages.
+# Exits non-zero when any check fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+run_wine=yes
+if [ "${1:-}" = --no-wine ]; then
+  run_wine=no
+  shift
+fi
+if [ $# -ne 2 ]; then
+  echo "usage: $0 [--no-wine] korvidal_VERSION_amd64.deb korvidal-VERSION-win64.zip" >&2
+  exit 2
+fi
+deb=$(realpath "$1")
+zip=$(realpath "$2")
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+pass() {
+  echo "ok: $*"
+}
+
+scratch=$(mktemp -d)
+cleanup() {
+  if [ -n "${wine_prefix:-}" ]; then
+    WINEPREFIX=$wine_prefix wineserver -k >/dev/null 2>&1 || true
+  fi
+  if [ "${installed_here:-no}" = yes ]; then
+    apt-get remove -y -qq korvidal >/dev/null 2>&1 || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# What the conversion of examples/DEFS.CON must give.
+expected_names() {
+  printf '%s\r\n' \
+    '// This names.h file created using KORVIDAL' \
+    '// Be careful when changing this file - it is parsed by Editart and Build.' \
+    '#define SKY_BLUE       1' \
+    '#define SKY_NIGHT   2' \
+    '#define WATER        3' \
+    '#define LAVA           4' \
+    '#defined_but_copied 6' \
+    '#define QUOTED_NAME 7' \
+    '#define DOOR_SOUND 8' \
+    '#define SECOND_ON_LINE 9' \
+    '#define SWITCH_A 10'
+}
+expected_output() {
+  printf '%s\r\n' \
+    'KORVIDAL - DEFS.CON to NAMES.H converter' \
+    'Press X to quit, any other key to start conversion.' \
+    '' \
+    'Opening DEFS.CON...' \
+    'Opening NAMES.H...' \
+    'Converting...' \
+    'Done! I originally wrote this program for making a names.h file' \
+    'for LameDuke and my Vellumark TC'
+}
+expected_names >"$scratch/expected-NAMES.H"
+expected_output >"$scratch/expected-output"
+
+# convert LABEL DEFS_CON COMMAND...: runs COMMAND in a fresh folder holding
+# DEFS_CON, with the key "a" on standard input, standard output to a log and
+# no controlling terminal, and checks the exit code, the log and NAMES.H.
+convert() {
+  local label=$1 defs=$2
+  shift 2
+  local folder
+  folder=$(mktemp -d "$scratch/run.XXXXXX")
+  cp "$defs" "$folder/DEFS.CON"
+  printf a >"$folder/key"
+  local status=0
+  (cd "$folder" && setsid -w timeout 300 "$@" <key >output) || status=$?
+  if [ "$status" -ne 0 ]; then
+    fail "$label: exit code $status"
+  elif ! cmp -s "$folder/output" "$scratch/expected-output"; then
+    fail "$label: standard output differs:"; od -c "$folder/output" | head -20 >&2
+  elif [ ! -f "$folder/NAMES.H" ]; then
+    fail "$label: no NAMES.H written"
+  elif ! cmp -s "$folder/NAMES.H" "$scratch/expected-NAMES.H"; then
+    fail "$label: NAMES.H differs:"; od -c "$folder/NAMES.H" | head -20 >&2
+  else
+    pass "$label converts the example"
+  fi
+}
+
+# same_file_list LABEL EXPECTED_FILE ACTUAL_FILE
+same_file_list() {
+  if diff -u "$2" "$3" >&2; then
+    pass "$1 holds exactly the expected files"
+  else
+    fail "$1: files differ from the expected list (above)"
+  fi
+}
+
+# ---- the Debian package ----
+echo "== $(basename "$deb") =="
+version=$(dpkg-deb -f "$deb" Version)
+if [ "$(basename "$deb")" = "korvidal_${version}_amd64.deb" ]; then
+  pass "file name names version $version"
+else
+  fail "file name $(basename "$deb") does not match version $version"
+fi
+for field in Package Section Priority Description Maintainer Depends; do
+  if [ -z "$(dpkg-deb -f "$deb" "$field")" ]; then
+    fail "no $field in the package metadata"
+  fi
+done
+[ "$(dpkg-deb -f "$deb" Package)" = korvidal ] || fail "package name is not korvidal"
+[ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "architecture is not amd64"
+depends=$(dpkg-deb -f "$deb" Depends)
+case "$depends" in
+  *libc6*) pass "dependencies: $depends" ;;
+  *) fail "dependencies do not name the C library: $depends" ;;
+esac
+
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$scratch/deb-files"
+sort >"$scratch/deb-expected" <<'EOF'
+./usr/bin/korvidal
+./usr/share/doc/korvidal/README.md
+./usr/share/doc/korvidal/changelog.gz
+./usr/share/doc/korvidal/copyright
+./usr/share/man/man1/korvidal.1.gz
+EOF
+same_file_list "the Debian package" "$scratch/deb-expected" "$scratch/deb-files"
+
+mkdir "$scratch/deb"
+dpkg-deb -x "$deb" "$scratch/deb"
+if readelf -S "$scratch/deb/usr/bin/korvidal" | grep -Eq '\.(symtab|debug_)'; then
+  fail "/usr/bin/korvidal is not stripped"
+else
+  pass "/usr/bin/korvidal is stripped"
+fi
+if gzip -dc "$scratch/deb/usr/share/man/man1/korvidal.1.gz" | grep -q "^\.TH KORVIDAL 1 .*\"korvidal $version\""; then
+  pass "the man page shows version $version"
+else
+  fail "the man page does not show version $version"
+fi
+if cmp -s "$scratch/deb/usr/share/doc/korvidal/README.md" "$root/README.md"; then
+  pass "README is the repository's"
+else
+  fail "/usr/share/doc/korvidal/README.md is not the repository's README.md"
+fi
+if grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+     "$scratch/deb/usr/share/doc/korvidal/copyright"; then
+  pass "copyright is a machine-readable copyright file"
+else
+  fail "copyright is not a machine-readable copyright file"
+fi
+
+if command -v lintian >/dev/null; then
+  lintian_status=0
+  lintian --fail-on error "$deb" >"$scratch/lintian" 2>&1 || lintian_status=$?
+  # Its note that it would rather not run as root is no finding on the package.
+  grep -v 'running with root privileges' "$scratch/lintian" | sed 's/^/  lintian: /' || true
+  if [ "$lintian_status" -eq 0 ]; then
+    pass "lintian reports no error"
+  else
+    fail "lintian reports errors (exit code $lintian_status)"
+  fi
+else
+  echo "skipped: lintian is not installed"
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: installing the package needs root"
+elif dpkg-query -W -f='${Status}' korvidal 2>/dev/null | grep -q ' installed$'; then
+  echo "skipped: a korvidal package is installed already; it is left alone"
+else
+  export DEBIAN_FRONTEND=noninteractive
+  if apt-get install -y -qq "$deb" >"$scratch/apt-install" 2>&1; then
+    installed_here=yes
+    pass "apt-get installs it"
+    convert "/usr/bin/korvidal" "$root/examples/DEFS.CON" /usr/bin/korvidal
+    if ! command -v man >/dev/null; then
+      fail "man is not installed (Debian package man-db)"
+    elif [ "$(man -w korvidal 2>&1)" = /usr/share/man/man1/korvidal.1.gz ]; then
+      pass "man -w korvidal finds /usr/share/man/man1/korvidal.1.gz"
+    else
+      fail "man -w korvidal says: $(man -w korvidal 2>&1)"
+    fi
+    if apt-get remove -y -qq korvidal >/dev/null 2>&1 \
+         && ! dpkg-query -W -f='${Status}' korvidal 2>/dev/null | grep -q ' installed$' \
+         && [ ! -e /usr/bin/korvidal ] && [ ! -e /usr/share/man/man1/korvidal.1.gz ]; then
+      installed_here=no
+      pass "apt-get removes it, with its files"
+    else
+      fail "the package was not removed cleanly"
+    fi
+  else
+    cat "$scratch/apt-install" >&2
+    fail "apt-get install $deb failed"
+  fi
+fi
+
+# ---- the Windows zip ----
+echo "== $(basename "$zip") =="
+top=korvidal-${version}-win64
+if [ "$(basename "$zip")" = "$top.zip" ]; then
+  pass "file name names version $version"
+else
+  fail "file name $(basename "$zip") is not $top.zip"
+fi
+unzip -l "$zip"
+unzip -Z1 "$zip" | sort >"$scratch/zip-files"
+sort >"$scratch/zip-expected" <<EOF
+$top/LICENSE.txt
+$top/README.txt
+$top/example/
+$top/example/DEFS.CON
+$top/korvidal.exe
+EOF
+same_file_list "the zip" "$scratch/zip-expected" "$scratch/zip-files"
+
+mkdir "$scratch/zip"
+unzip -q "$zip" -d "$scratch/zip"
+unpacked=$scratch/zip/$top
+# name_as_windows_text NAME SOURCE: NAME in the zip is SOURCE with CR LF line ends.
+name_as_windows_text() {
+  local file=$unpacked/$1
+  if [ ! -f "$file" ]; then
+    return
+  elif [ "$(grep -c $'\r$' "$file")" -ne "$(wc -l <"$file")" ] || [ "$(wc -l <"$file")" -eq 0 ]; then
+    fail "$1 has line ends that are not CR LF"
+  elif ! sed 's/\r$//' "$file" | cmp -s - "$2"; then
+    fail "$1 is not $(basename "$2") of the repository"
+  else
+    pass "$1 is $(basename "$2") with CR LF line ends"
+  fi
+}
+name_as_windows_text README.txt "$root/README.md"
+name_as_windows_text LICENSE.txt "$root/LICENSE"
+if cmp -s "$unpacked/example/DEFS.CON" "$root/examples/DEFS.CON"; then
+  pass "example/DEFS.CON is the repository's example"
+else
+  fail "example/DEFS.CON is not the repository's example"
+fi
+
+if [ "$run_wine" = no ]; then
+  echo "skipped: the run of korvidal.exe under Wine (--no-wine)"
+elif ! command -v wine >/dev/null; then
+  echo "skipped: the run of korvidal.exe under Wine (Wine is not installed)"
+else
+  wine_prefix=$scratch/wine-prefix
+  convert "korvidal.exe of the zip (Wine)" "$unpacked/example/DEFS.CON" \
+    env -u DISPLAY WINEPREFIX="$wine_prefix" "$root/cmake/wine-run.sh" "$unpacked/korvidal.exe"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures package check(s) failed" >&2
+  exit 1
+fi
+echo "all package checks passed"
