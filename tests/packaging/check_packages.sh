@@ -192,7 +192,9 @@ else
     installed_here=yes
     pass "apt-get installs it"
     convert "/usr/bin/korvidal" "$root/examples/DEFS.CON" /usr/bin/korvidal
-    if ! command -v man >/dev/null; then
+    if grep -Eqs '^path-exclude[= ]+/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
+      echo "skipped: man -w korvidal (dpkg is set to leave out man pages here: /etc/dpkg/dpkg.cfg.d)"
+    elif ! command -v man >/dev/null; then
       fail "man is not installed (Debian package man-db)"
     elif [ "$(man -w korvidal 2>&1)" = /usr/share/man/man1/korvidal.1.gz ]; then
       pass "man -w korvidal finds /usr/share/man/man1/korvidal.1.gz"
