@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "app/statement_locations.h"
@@ -46,12 +47,14 @@ ConversionDriver::ConversionDriver(console::Console& console, textfile::FileChan
                                    app::StatementRegister& statement)
     : console_(console), channels_(channels), statement_(statement) {}
 
-void ConversionDriver::run() {
+RunEnd ConversionDriver::run() {
   console_.show_line(kTitle);
   console_.show_line(kPrompt);
   console_.wait_for_key_press();
-  key_text_ = console::upper_case(console_.read_key());
-  if (key_text_ == kQuitKey) errors::take_normal_end();
+  std::optional<std::string> key = console_.read_key();
+  if (!key) return RunEnd::kInputEnded;
+  key_text_ = console::upper_case(*key);
+  if (key_text_ == kQuitKey) return RunEnd::kQuitKey;
 
   console_.show_line("");
   console_.show_line(kOpeningDefinitions);
@@ -70,7 +73,7 @@ void ConversionDriver::run() {
   console_.show_line(kClosing1);
   console_.show_line(kClosing2);
   statement_.record(location::kNormalEnd);
-  errors::take_normal_end();
+  return RunEnd::kConverted;
 }
 
 void ConversionDriver::convert() {

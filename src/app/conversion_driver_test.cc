@@ -11,6 +11,8 @@
 #include "app/testing/program_output.h"
 #include "errors/error_report.h"
 #include "app/testing/memory_program.h"
+#include "textfile/file_channels.h"
+#include "textfile/names_writer.h"
 
 namespace korvidal::app {
 namespace {
@@ -38,6 +40,42 @@ Conversion convert(const std::string& defs) {
 
 std::string report(errors::ErrorCode code, std::uint16_t statement) {
   return errors::report_bytes(code, MemoryProgram().system.base, statement);
+}
+
+TEST(ConversionDriverTest, RunTellsHowItEnded) {
+  struct Case {
+    const char* what;
+    std::optional<host::KeyEntry> keyboard_key;  // nothing: the key comes from standard input
+    std::string input;
+    RunEnd end;
+  };
+  const std::vector<Case> cases = {
+      {"x on standard input", std::nullopt, "x", RunEnd::kQuitKey},
+      {"X on standard input", std::nullopt, "X", RunEnd::kQuitKey},
+      {"standard input empty", std::nullopt, "", RunEnd::kInputEnded},
+      {"another key on standard input", std::nullopt, "a", RunEnd::kConverted},
+      {"x on the keyboard", host::KeyEntry{'x', 0x2D}, "", RunEnd::kQuitKey},
+      {"Shift alone on the keyboard", host::KeyEntry{0, 0}, "", RunEnd::kConverted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryProgram program;
+    program.files.add_file("DEFS.CON", "define A 1\r\n");
+    program.standard.input = c.input;
+    if (c.keyboard_key) {
+      program.standard.input_console = true;
+      program.terminal.keyboard = true;
+      program.terminal.keys_during_wait.push_back(*c.keyboard_key);
+    }
+    console::Console console(program.standard, program.terminal);
+    console.start();
+    textfile::FileChannels channels(program.files);
+    StatementRegister statement;
+    EXPECT_EQ(ConversionDriver(console, channels, statement).run(), c.end);
+    // The driver closes nothing itself: NAMES.H is still open after a conversion.
+    EXPECT_EQ(program.files.open_handles(), c.end == RunEnd::kConverted ? 2 : 0);
+    textfile::close_all(channels);
+  }
 }
 
 TEST(ConversionDriverTest, EachKindOfLineContributesItsDefineLine) {

@@ -17,12 +17,13 @@ using errors::ErrorCode;
 namespace error = errors::error;
 namespace piece = errors::piece;
 using errors::RunTimeError;
-using errors::NormalEnd;
 namespace {
 
-class ProgramFrame {
+// The program once on its host: start-up, the driver, and the one
+// termination path that every end goes through.
+class Program {
  public:
-  explicit ProgramFrame(host::Host& host)
+  explicit Program(host::Host& host)
       : host_(host), console_(host.standard, host.terminal), channels_(host.files) {}
 
   int run() {
@@ -32,8 +33,9 @@ class ProgramFrame {
     load_base_ = host_.system.load_base();
 
     try {
+      // Every end without an error (the quit key, the end after the closing
+      // lines, the end of a redirected standard input) goes on alike.
       app::ConversionDriver(console_, channels_, statement_).run();
-    } catch (const NormalEnd&) {
       last_error_ = 0;
     } catch (const RunTimeError& raised) {
       report(raised.code());
@@ -104,6 +106,6 @@ class ProgramFrame {
 
 }  // namespace
 
-int run_program(host::Host& host) { return ProgramFrame(host).run(); }
+int run_program(host::Host& host) { return Program(host).run(); }
 
 }  // namespace korvidal::app

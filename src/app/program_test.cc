@@ -46,7 +46,7 @@ std::string report(const MemoryProgram& program, ErrorCode code, std::uint16_t s
   return report_bytes(code, program.system.base, statement);
 }
 
-TEST(ProgramFrameTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
+TEST(ProgramTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
   MemoryProgram program;
   use_console(program);
   EXPECT_EQ(program.run(), 0);  // DEFS.CON is missing
@@ -59,7 +59,7 @@ TEST(ProgramFrameTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
   EXPECT_FALSE(program.files.exists("NAMES.H"));
 }
 
-TEST(ProgramFrameTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
+TEST(ProgramTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
   struct Case {
     const char* what;
     bool output_console;
@@ -100,7 +100,7 @@ TEST(ProgramFrameTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
   }
 }
 
-TEST(ProgramFrameTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLocation) {
+TEST(ProgramTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLocation) {
   for (bool console : {false, true}) {
     SCOPED_TRACE(console ? "console" : "redirected");
     MemoryProgram program;
@@ -118,7 +118,7 @@ TEST(ProgramFrameTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSam
   }
 }
 
-TEST(ProgramFrameTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
+TEST(ProgramTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
   MemoryProgram program;
   use_console(program);
   program.files.add_file("DEFS.CON", "define A 1\r\n");
@@ -129,7 +129,7 @@ TEST(ProgramFrameTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
   EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 20));
 }
 
-TEST(ProgramFrameTest, No87EntryIsEchoedBeforeAnythingElse) {
+TEST(ProgramTest, No87EntryIsEchoedBeforeAnythingElse) {
   struct Case {
     std::optional<std::string> value;
     std::string echoed;
@@ -153,7 +153,7 @@ TEST(ProgramFrameTest, No87EntryIsEchoedBeforeAnythingElse) {
   }
 }
 
-TEST(ProgramFrameTest, QuitKeyTouchesNoFile) {
+TEST(ProgramTest, QuitKeyTouchesNoFile) {
   for (std::string key : {"x", "X", "xa"}) {
     SCOPED_TRACE(key);
     MemoryProgram program;
@@ -167,7 +167,7 @@ TEST(ProgramFrameTest, QuitKeyTouchesNoFile) {
   }
 }
 
-TEST(ProgramFrameTest, QuitKeyFromTheKeyboard) {
+TEST(ProgramTest, QuitKeyFromTheKeyboard) {
   for (std::uint8_t key : {std::uint8_t{'x'}, std::uint8_t{'X'}}) {
     SCOPED_TRACE(key);
     MemoryProgram program;
@@ -178,7 +178,7 @@ TEST(ProgramFrameTest, QuitKeyFromTheKeyboard) {
   }
 }
 
-TEST(ProgramFrameTest, OtherKeysStartTheConversion) {
+TEST(ProgramTest, OtherKeysStartTheConversion) {
   for (const std::string& key : std::vector<std::string>{"y", " ", "\r", std::string(1, '\0'), "\xD8", "\x18"}) {
     SCOPED_TRACE(::testing::PrintToString(key));
     MemoryProgram program;
@@ -190,7 +190,7 @@ TEST(ProgramFrameTest, OtherKeysStartTheConversion) {
   }
 }
 
-TEST(ProgramFrameTest, EndOfRedirectedInputIsANormalEndBeforeAnyFile) {
+TEST(ProgramTest, EndOfRedirectedInputIsANormalEndBeforeAnyFile) {
   for (bool output_console : {false, true}) {
     SCOPED_TRACE(output_console ? "output on the console" : "output redirected");
     MemoryProgram program;
@@ -205,7 +205,7 @@ TEST(ProgramFrameTest, EndOfRedirectedInputIsANormalEndBeforeAnyFile) {
   }
 }
 
-TEST(ProgramFrameTest, MissingDefsConReportIsTheLastOutputWhenRedirected) {
+TEST(ProgramTest, MissingDefsConReportIsTheLastOutputWhenRedirected) {
   MemoryProgram program;
   program.system.base = 0x0A1F;
   EXPECT_EQ(program.run(), 0);
@@ -334,7 +334,7 @@ std::string at(const std::string& what, std::size_t output_bytes) {
   return what + " @" + std::to_string(output_bytes);
 }
 
-TEST(ProgramFrameTest, NormalEndWritesNamesHOutAfterTheClosingLines) {
+TEST(ProgramTest, NormalEndWritesNamesHOutAfterTheClosingLines) {
   MemoryProgram program;
   program.files.add_file("DEFS.CON", "define A 1\r\n");
   OrderRecordingHost recording(program);
@@ -345,7 +345,7 @@ TEST(ProgramFrameTest, NormalEndWritesNamesHOutAfterTheClosingLines) {
                                                           at("settings put back", all)}));
 }
 
-TEST(ProgramFrameTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPrompt) {
+TEST(ProgramTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPrompt) {
   MemoryProgram program;
   use_console(program);
   program.files.add_file("DEFS.CON", "define A 1\r\n  ");  // 62 after the first item

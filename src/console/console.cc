@@ -1,7 +1,6 @@
 #include "console/console.h"
 
 #include "console/key_value.h"
-#include "errors/run_time_error.h"
 
 namespace korvidal::console {
 
@@ -34,10 +33,10 @@ void Console::wait_for_key_press() {
   if (terminal_.keyboard_present()) terminal_.wait_for_key_press();
 }
 
-std::string Console::read_key() {
+std::optional<std::string> Console::read_key() {
   if (!input_redirected_) return read_key_value(terminal_);
   std::optional<std::uint8_t> byte = standard_.read_input_byte();
-  if (!byte) errors::take_normal_end();
+  if (!byte) return std::nullopt;
   return std::string(1, static_cast<char>(*byte));
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,8 @@ class Console {
   void wait_for_key_press();
 
   // The key value of the front key, never waiting. With standard input as
-  // the key source its next byte is the key, and its end takes the normal
-  // end of the program.
-  std::string read_key();
+  // the key source its next byte is the key; nothing when it has ended.
+  std::optional<std::string> read_key();
 
   // Shows the cursor again and puts the terminal back as it was found.
   void put_back();

@@ -60,11 +60,6 @@ class RunTimeError {
   ErrorCode code_;
 };
 
-// The driver's normal end (after the closing lines or the quit key) and the
-// end of a redirected standard input at the key read.
-class NormalEnd {};
-
 [[noreturn]] void raise_run_time_error(ErrorCode code);
-[[noreturn]] void take_normal_end();
 
 }  // namespace korvidal::errors
