@@ -67,7 +67,7 @@ TEST(ConversionDriverTest, RunTellsHowItEnded) {
       program.terminal.keyboard = true;
       program.terminal.keys_during_wait.push_back(*c.keyboard_key);
     }
-    console::Console console(program.standard, program.terminal);
+    console::Console console(program.standard, program.terminal, program.system);
     console.start();
     textfile::FileChannels channels(program.files);
     StatementRegister statement;

@@ -5,7 +5,6 @@
 #include "app/conversion_driver.h"
 #include "console/console.h"
 #include "errors/error_report.h"
-#include "errors/message_table.h"
 #include "errors/run_time_error.h"
 #include "app/statement_register.h"
 #include "textfile/file_channels.h"
@@ -15,7 +14,6 @@ namespace korvidal::app {
 
 using errors::ErrorCode;
 namespace error = errors::error;
-namespace piece = errors::piece;
 using errors::RunTimeError;
 namespace {
 
@@ -24,7 +22,7 @@ namespace {
 class Program {
  public:
   explicit Program(host::Host& host)
-      : host_(host), console_(host.standard, host.terminal), channels_(host.files) {}
+      : host_(host), console_(host.standard, host.terminal, host.system), channels_(host.files) {}
 
   int run() {
     host_.system.take_over_settings();
@@ -51,18 +49,12 @@ class Program {
     if (!value) return;
     std::size_t start = value->find_first_not_of(' ');
     if (start == std::string::npos) return;
-    write_direct(value->substr(start) + "\r\n");
-  }
-
-  // Reports and the exit prompt go straight to standard output, a byte at a
-  // time, whether it is the screen or redirected.
-  void write_direct(std::string_view bytes) {
-    for (char c : bytes) host_.standard.write_output_byte(static_cast<std::uint8_t>(c));
+    console_.show_before_start(value->substr(start) + "\r\n");
   }
 
   void report(ErrorCode code) {
     last_error_ = code;
-    write_direct(errors::report_bytes(code, load_base_, statement_.current()));
+    console_.show_report(errors::report_bytes(code, load_base_, statement_.current()));
   }
 
   // Close all until it succeeds (a failure in it is reported and the path
@@ -78,22 +70,11 @@ class Program {
           report(raised.code());
         }
       }
-      exit_prompt();
+      if (last_error_ != 0) console_.exit_prompt();
     }
     console_.put_back();
     host_.system.put_back_settings();
     return 0;
-  }
-
-  void exit_prompt() {
-    if (last_error_ == 0) return;
-    if (console_.input_redirected() || console_.output_redirected()) return;
-    write_direct("\r\n");
-    write_direct(errors::message_text(piece::kHitAnyKey));
-    host_.system.pause_briefly();
-    host_.terminal.discard_typed_ahead();
-    host_.terminal.wait_and_discard_one_key();
-    write_direct("\r\n");
   }
 
   host::Host& host_;

@@ -50,7 +50,11 @@ TEST(ProgramTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
   MemoryProgram program;
   use_console(program);
   EXPECT_EQ(program.run(), 0);  // DEFS.CON is missing
-  EXPECT_EQ(program.standard.output, report(program, error::kFileNotFound, location::kOpenDefinitions) + kExitPrompt);
+  // The report and the prompt are the system's own console output, not
+  // cells of the screen.
+  EXPECT_EQ(program.terminal.direct_output(),
+            report(program, error::kFileNotFound, location::kOpenDefinitions) + kExitPrompt);
+  EXPECT_EQ(program.standard.output, "");
   EXPECT_EQ(program.system.pauses, 1);
   EXPECT_EQ(program.terminal.discards(), 1);
   EXPECT_EQ(program.terminal.waits(), 2);  // the key prompt, then the exit prompt
@@ -67,9 +71,11 @@ TEST(ProgramTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
     bool defs_present;
     char key;
     bool prompt;
+    bool screen = true;  // the terminal takes control sequences
   };
   const std::vector<Case> cases = {
       {"error, both on the console", true, true, false, 'a', true},
+      {"error, both on a terminal that takes no control sequences", true, true, false, 'a', true, false},
       {"error, standard input redirected", true, false, false, 'a', false},
       {"error, standard output redirected", false, true, false, 'a', false},
       {"error, both redirected", false, false, false, 'a', false},
@@ -85,12 +91,19 @@ TEST(ProgramTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
     program.standard.input_console = c.input_console;
     program.standard.input = std::string(1, c.key);
     program.terminal.keyboard = true;
+    program.terminal.addressable = c.screen;
     // The key prompt always waits on the keyboard; the key itself comes
     // from the keyboard only when standard input is the console.
     program.terminal.keys_during_wait.push_back(c.input_console ? KeyEntry{static_cast<std::uint8_t>(c.key), 0x1E}
                                                                 : KeyEntry{0, 0});
     EXPECT_EQ(program.run(), 0);
-    const std::string& out = program.standard.output;
+    // Reports and the prompt go to the screen as the system's own output
+    // where the lines go to the screen, to standard output otherwise.
+    bool on_screen = c.output_console && c.screen;
+    const std::string& out = on_screen ? program.terminal.direct_output() : program.standard.output;
+    if (on_screen) {
+      EXPECT_EQ(program.standard.output, "");
+    }
     bool ends_with_prompt = out.size() >= kExitPrompt.size() &&
                             out.compare(out.size() - kExitPrompt.size(), kExitPrompt.size(), kExitPrompt) == 0;
     EXPECT_EQ(ends_with_prompt, c.prompt) << ::testing::PrintToString(out);
@@ -111,7 +124,8 @@ TEST(ProgramTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLoca
     EXPECT_EQ(program.run(), 0);
     std::string reports = "\r\nInput past end of file in module KORVIDAL at address BEEF:00A3\r\n"
                           "\r\nDisk full in module KORVIDAL at address BEEF:00A3\r\n";
-    EXPECT_EQ(program.standard.output, console ? reports + kExitPrompt : shown(kUpToConverting) + reports);
+    EXPECT_EQ(program.standard.output, console ? "" : shown(kUpToConverting) + reports);
+    EXPECT_EQ(program.terminal.direct_output(), console ? reports + kExitPrompt : "");
     EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 10));
     EXPECT_EQ(program.files.open_handles(), 0);
     EXPECT_EQ(program.terminal.discards(), console ? 1 : 0);
@@ -124,7 +138,7 @@ TEST(ProgramTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
   program.files.add_file("DEFS.CON", "define A 1\r\n");
   program.files.limit_space(20);
   EXPECT_EQ(program.run(), 0);
-  EXPECT_EQ(program.standard.output, report(program, error::kDiskFull, location::kNormalEnd) + kExitPrompt);
+  EXPECT_EQ(program.terminal.direct_output(), report(program, error::kDiskFull, location::kNormalEnd) + kExitPrompt);
   EXPECT_EQ(program.terminal.row_text(8).substr(0, 32), "for LameDuke and my Vellumark TC");
   EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 20));
 }
@@ -175,6 +189,7 @@ TEST(ProgramTest, QuitKeyFromTheKeyboard) {
     EXPECT_EQ(program.run(), 0);
     EXPECT_TRUE(program.files.log().empty());
     EXPECT_EQ(program.standard.output, "");
+    EXPECT_EQ(program.terminal.direct_output(), "");
   }
 }
 
@@ -232,7 +247,8 @@ class OrderRecordingHost {
 
  private:
   void note(const std::string& what) {
-    events_.push_back(what + " @" + std::to_string(program_.standard.output.size()));
+    events_.push_back(what + " @" +
+                      std::to_string(program_.standard.output.size() + program_.terminal.direct_output().size()));
   }
 
   class Files final : public host::FileSystem {
