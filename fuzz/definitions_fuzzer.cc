@@ -20,13 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program.h"
+#include "app/testing/memory_program.h"
+#include "app/testing/program_output.h"
 #include "errors/run_time_error.h"
-#include "host/host.h"
 #include "host/memory/memory_file_system.h"
-#include "host/memory/memory_standard_handles.h"
-#include "host/memory/memory_system_services.h"
-#include "host/memory/memory_terminal.h"
 #include "textfile/definitions_reader.h"
 #include "textfile/file_channels.h"
 #include "textfile/names_writer.h"
@@ -35,9 +32,7 @@ namespace {
 
 using korvidal::host::memory::MemoryFileSystem;
 
-constexpr std::string_view kHeader =
-    "// This names.h file created using KORVIDAL\r\n"
-    "// Be careful when changing this file - it is parsed by Editart and Build.\r\n";
+const std::string_view kHeader = korvidal::app::testing::kNamesHeaders;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "property broken: %s\n", what);
@@ -60,18 +55,12 @@ struct ProgramRun {
 // The whole program, key "a" on a redirected standard input and no keyboard
 // to wait for, as when it runs with no controlling terminal.
 ProgramRun run_program(std::string_view defs) {
-  MemoryFileSystem files;
-  files.add_file("DEFS.CON", std::string(defs));
-  korvidal::host::memory::MemoryStandardHandles standard;
-  standard.input = "a";
-  korvidal::host::memory::MemoryTerminal terminal;
-  terminal.keyboard = false;
-  korvidal::host::memory::MemorySystemServices system;
-  korvidal::host::Host host{files, standard, terminal, system};
-  check(korvidal::app::run_program(host) == 0, "exit code 0");
-  check(files.open_handles() == 0, "every file closed at the end");
-  check(files.exists("NAMES.H"), "NAMES.H made");
-  return {files.contents("NAMES.H"), standard.output};
+  korvidal::app::testing::MemoryProgram program;
+  program.files.add_file("DEFS.CON", std::string(defs));
+  check(program.run() == 0, "exit code 0");
+  check(program.files.open_handles() == 0, "every file closed at the end");
+  check(program.files.exists("NAMES.H"), "NAMES.H made");
+  return {program.names(), program.standard.output};
 }
 
 struct Item {

@@ -8,9 +8,9 @@
 
 #include "app/statement_locations.h"
 #include "app/testing/program_output.h"
+#include "app/texts.h"
 #include "errors/error_report.h"
 #include "app/testing/memory_program.h"
-#include "host/host.h"
 
 namespace korvidal::app {
 
@@ -29,18 +29,8 @@ using host::KeyEntry;
 using testing::MemoryProgram;
 namespace location = app::location;
 
-const std::string kExitPrompt = "\r\nHit any key to return to system\r\n";
+using app::testing::kExitPrompt;
 const KeyEntry kKeyA{'a', 0x1E};
-
-// A program whose standard input and output are both the console: the key
-// comes from the keyboard and the lines go to the screen.
-void use_console(MemoryProgram& program, KeyEntry key = kKeyA) {
-  program.standard.output_console = true;
-  program.standard.input_console = true;
-  program.standard.input.clear();
-  program.terminal.keyboard = true;
-  program.terminal.keys_during_wait.push_back(key);
-}
 
 std::string report(const MemoryProgram& program, ErrorCode code, std::uint16_t statement) {
   return report_bytes(code, program.system.base, statement);
@@ -48,7 +38,7 @@ std::string report(const MemoryProgram& program, ErrorCode code, std::uint16_t s
 
 TEST(ProgramTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
   MemoryProgram program;
-  use_console(program);
+  program.use_console(kKeyA);
   EXPECT_EQ(program.run(), 0);  // DEFS.CON is missing
   // The report and the prompt are the system's own console output, not
   // cells of the screen.
@@ -117,7 +107,7 @@ TEST(ProgramTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLoca
   for (bool console : {false, true}) {
     SCOPED_TRACE(console ? "console" : "redirected");
     MemoryProgram program;
-    if (console) use_console(program);
+    if (console) program.use_console(kKeyA);
     program.system.base = 0xBEEF;
     program.files.add_file("DEFS.CON", "define A 1\r\n   ");  // 62 after the first item
     program.files.limit_space(10);                            // 61 when NAMES.H is written out
@@ -134,7 +124,7 @@ TEST(ProgramTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLoca
 
 TEST(ProgramTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
   MemoryProgram program;
-  use_console(program);
+  program.use_console(kKeyA);
   program.files.add_file("DEFS.CON", "define A 1\r\n");
   program.files.limit_space(20);
   EXPECT_EQ(program.run(), 0);
@@ -185,11 +175,25 @@ TEST(ProgramTest, QuitKeyFromTheKeyboard) {
   for (std::uint8_t key : {std::uint8_t{'x'}, std::uint8_t{'X'}}) {
     SCOPED_TRACE(key);
     MemoryProgram program;
-    use_console(program, KeyEntry{key, 0x2D});
+    program.use_console(KeyEntry{key, 0x2D});
     EXPECT_EQ(program.run(), 0);
-    EXPECT_TRUE(program.files.log().empty());
+    // The whole run: the lines on the screen, the wait, the one key taken,
+    // and everything put back; no file request, nothing more shown.
+    const std::vector<std::string> whole_run = {
+        "system: take over settings",
+        "terminal: start",
+        "screen: hide cursor",
+        "screen: put 1,1 " + text::kTitle,
+        "screen: cursor 2,1",
+        "screen: put 2,1 " + text::kPrompt,
+        "screen: cursor 3,1",
+        "keyboard: wait",
+        "keyboard: take " + std::to_string(key) + " scan 45",
+        "terminal: put back",
+        "system: put back settings",
+    };
+    EXPECT_EQ(program.log.events(), whole_run);
     EXPECT_EQ(program.standard.output, "");
-    EXPECT_EQ(program.terminal.direct_output(), "");
   }
 }
 
@@ -228,153 +232,42 @@ TEST(ProgramTest, MissingDefsConReportIsTheLastOutputWhenRedirected) {
             shown(kUpToOpeningDefinitions) + "\r\nFile not found in module KORVIDAL at address 0A1F:0047\r\n");
 }
 
-// A host that notes, in one list, the moments of the termination path that
-// the user can tell apart: what standard output holds at each write-out and
-// close of NAMES.H, at the pause, the key discard and wait of the exit
-// prompt, and when the terminal and the settings are put back.
-class OrderRecordingHost {
- public:
-  explicit OrderRecordingHost(MemoryProgram& program)
-      : program_(program), files_(*this), terminal_(*this), system_(*this) {}
-
-  int run() {
-    host::Host host{files_, program_.standard, terminal_, system_};
-    return run_program(host);
-  }
-
-  // Each event with the number of bytes standard output held at that moment.
-  const std::vector<std::string>& events() const { return events_; }
-
- private:
-  void note(const std::string& what) {
-    events_.push_back(what + " @" +
-                      std::to_string(program_.standard.output.size() + program_.terminal.direct_output().size()));
-  }
-
-  class Files final : public host::FileSystem {
-   public:
-    explicit Files(OrderRecordingHost& owner) : owner_(owner), real_(owner.program_.files) {}
-    std::optional<std::string> current_directory() override { return real_.current_directory(); }
-    std::vector<std::string> current_directory_entries() override { return real_.current_directory_entries(); }
-    std::optional<host::FileIdentity> identify(const std::string& name) override { return real_.identify(name); }
-    host::FileOpen open_for_reading(const std::string& name) override { return real_.open_for_reading(name); }
-    host::FileOpen open_for_writing(const std::string& name) override {
-      host::FileOpen opened = real_.open_for_writing(name);
-      if (opened.ok()) names_handle_ = opened.handle;
-      return opened;
-    }
-    host::FileCondition create_empty(const std::string& name) override { return real_.create_empty(name); }
-    host::BlockRead read_block(host::FileHandle handle, std::span<std::uint8_t> into) override {
-      return real_.read_block(handle, into);
-    }
-    host::BlockWrite write_block(host::FileHandle handle, std::span<const std::uint8_t> bytes) override {
-      owner_.note("write " + std::to_string(bytes.size()));
-      return real_.write_block(handle, bytes);
-    }
-    host::FileCondition cut_to_zero(host::FileHandle handle) override { return real_.cut_to_zero(handle); }
-    host::FileCondition close(host::FileHandle handle) override {
-      if (handle == names_handle_) owner_.note("close NAMES.H");
-      return real_.close(handle);
-    }
-
-   private:
-    OrderRecordingHost& owner_;
-    host::memory::MemoryFileSystem& real_;
-    host::FileHandle names_handle_ = host::kNoHandle;
-  };
-
-  class Screen final : public host::Terminal {
-   public:
-    explicit Screen(OrderRecordingHost& owner) : owner_(owner), real_(owner.program_.terminal) {}
-    void start() override { real_.start(); }
-    bool screen_addressable() override { return real_.screen_addressable(); }
-    host::ScreenGeometry geometry() override { return real_.geometry(); }
-    void put_char(int row, int column, std::uint8_t byte) override { real_.put_char(row, column, byte); }
-    void scroll_up(int top_row, int bottom_row) override { real_.scroll_up(top_row, bottom_row); }
-    void hide_cursor() override { real_.hide_cursor(); }
-    void place_cursor(int row, int column) override { real_.place_cursor(row, column); }
-    void flush() override { real_.flush(); }
-    void write_direct(std::string_view bytes) override { real_.write_direct(bytes); }
-    bool keyboard_present() override { return real_.keyboard_present(); }
-    void wait_for_key_press() override { real_.wait_for_key_press(); }
-    std::optional<KeyEntry> take_key() override { return real_.take_key(); }
-    bool enhanced_keyboard() override { return real_.enhanced_keyboard(); }
-    void discard_typed_ahead() override {
-      owner_.note("discard keys");
-      real_.discard_typed_ahead();
-    }
-    void wait_and_discard_one_key() override {
-      owner_.note("wait for a key");
-      real_.wait_and_discard_one_key();
-    }
-    void put_back() override {
-      owner_.note("terminal put back");
-      real_.put_back();
-    }
-
-   private:
-    OrderRecordingHost& owner_;
-    host::memory::MemoryTerminal& real_;
-  };
-
-  class System final : public host::SystemServices {
-   public:
-    explicit System(OrderRecordingHost& owner) : owner_(owner), real_(owner.program_.system) {}
-    std::optional<std::string> environment_value(const std::string& name) override {
-      return real_.environment_value(name);
-    }
-    void take_over_settings() override { real_.take_over_settings(); }
-    void put_back_settings() override {
-      owner_.note("settings put back");
-      real_.put_back_settings();
-    }
-    void pause_briefly() override {
-      owner_.note("pause");
-      real_.pause_briefly();
-    }
-    std::uint16_t load_base() override { return real_.load_base(); }
-
-   private:
-    OrderRecordingHost& owner_;
-    host::memory::MemorySystemServices& real_;
-  };
-
-  MemoryProgram& program_;
-  std::vector<std::string> events_;
-  Files files_;
-  Screen terminal_;
-  System system_;
-};
-
-std::string at(const std::string& what, std::size_t output_bytes) {
-  return what + " @" + std::to_string(output_bytes);
-}
-
 TEST(ProgramTest, NormalEndWritesNamesHOutAfterTheClosingLines) {
   MemoryProgram program;
   program.files.add_file("DEFS.CON", "define A 1\r\n");
-  OrderRecordingHost recording(program);
-  EXPECT_EQ(recording.run(), 0);
-  std::size_t all = shown(kAllLines).size();
-  EXPECT_EQ(recording.events(), (std::vector<std::string>{at("write 134", all), at("close NAMES.H", all),
-                                                          at("terminal put back", all),
-                                                          at("settings put back", all)}));
+  EXPECT_EQ(program.run(), 0);
+  const std::vector<std::string> from_the_closing_lines = {
+      "stdout: " + text::kClosing1 + "\r\n" + text::kClosing2 + "\r\n",
+      "files: close DEFS.CON",
+      "files: cut NAMES.H",
+      "files: write NAMES.H 134 -> 134",
+      "files: close NAMES.H",
+      "terminal: put back",
+      "system: put back settings",
+  };
+  EXPECT_EQ(program.log.from("stdout: " + text::kClosing1), from_the_closing_lines);
 }
 
 TEST(ProgramTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPrompt) {
   MemoryProgram program;
-  use_console(program);
+  program.use_console(kKeyA);
   program.files.add_file("DEFS.CON", "define A 1\r\n  ");  // 62 after the first item
-  OrderRecordingHost recording(program);
-  EXPECT_EQ(recording.run(), 0);
-  std::size_t report_end = report(program, error::kInputPastEndOfFile, location::kReadItem).size();
-  std::size_t prompt_shown = report_end + kExitPrompt.size() - 2;  // all but its last line end
-  std::size_t prompt_end = report_end + kExitPrompt.size();
-  EXPECT_EQ(recording.events(),
-            (std::vector<std::string>{at("write 134", report_end), at("close NAMES.H", report_end),
-                                      at("pause", prompt_shown), at("discard keys", prompt_shown),
-                                      at("wait for a key", prompt_shown), at("terminal put back", prompt_end),
-                                      at("settings put back", prompt_end)}));
+  EXPECT_EQ(program.run(), 0);
+  const std::vector<std::string> from_the_report = {
+      "screen: direct " + report(program, error::kInputPastEndOfFile, location::kReadItem),
+      "files: close DEFS.CON",
+      "files: cut NAMES.H",
+      "files: write NAMES.H 134 -> 134",
+      "files: close NAMES.H",
+      "screen: direct " + kExitPrompt.substr(0, kExitPrompt.size() - 2),  // all but the line end after the key
+      "system: pause",
+      "keyboard: discard typed-ahead keys",
+      "keyboard: wait for a key and discard it",
+      "screen: direct \r\n",
+      "terminal: put back",
+      "system: put back settings",
+  };
+  EXPECT_EQ(program.log.from("screen: direct "), from_the_report);
   EXPECT_EQ(program.names(), kNamesHeaders + "#define A 1\r\n");
 }
 
