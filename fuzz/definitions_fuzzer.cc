@@ -32,7 +32,7 @@ namespace {
 
 using korvidal::host::memory::MemoryFileSystem;
 
-const std::string_view kHeader = korvidal::app::testing::kNamesHeaders;
+using korvidal::app::testing::kNamesHeaders;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "property broken: %s\n", what);
@@ -132,7 +132,7 @@ bool same_items(const ReaderRun& a, const ReaderRun& b) {
 
 // NAMES.H as the items say it must be.
 std::string expected_names(const ReaderRun& run) {
-  std::string names(kHeader);
+  std::string names(kNamesHeaders);
   for (const Item& item : run.items) {
     if (begins_with(item.text, "define")) names += "#" + item.text + "\r\n";
   }
@@ -140,8 +140,8 @@ std::string expected_names(const ReaderRun& run) {
 }
 
 void check_names_lines(std::string_view names, const ReaderRun& run) {
-  check(begins_with(names, kHeader), "NAMES.H begins with the two header lines");
-  std::string_view rest = names.substr(kHeader.size());
+  check(begins_with(names, kNamesHeaders), "NAMES.H begins with the two header lines");
+  std::string_view rest = names.substr(kNamesHeaders.size());
   for (const Item& item : run.items) {
     if (!begins_with(item.text, "define")) continue;
     std::string line = "#" + item.text + "\r\n";
