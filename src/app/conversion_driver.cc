@@ -8,6 +8,7 @@
 #include "app/statement_locations.h"
 #include "app/texts.h"
 #include "errors/run_time_error.h"
+#include "host/ascii.h"
 #include "textfile/definitions_reader.h"
 #include "textfile/names_writer.h"
 
@@ -37,7 +38,7 @@ RunEnd ConversionDriver::run() {
   console_.wait_for_key_press();
   std::optional<std::string> key = console_.read_key();
   if (!key) return RunEnd::kInputEnded;
-  key_text_ = console::upper_case(*key);
+  key_text_ = host::ascii::upper_case(*key);
   if (key_text_ == text::kQuitKey) return RunEnd::kQuitKey;
 
   console_.show_line("");

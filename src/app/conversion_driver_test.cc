@@ -241,14 +241,14 @@ TEST(ConversionDriverTest, EachFailingStepReportsItsOwnLocationGrowingWithTheSte
   using host::FileCondition;
   using FS = host::memory::MemoryFileSystem;
   const std::vector<Step> steps = {
-      {"7: open DEFS.CON", "", nullptr},
-      {"9: open NAMES.H", "define A 1\r\n",
+      {"open DEFS.CON", "", nullptr},
+      {"open NAMES.H", "define A 1\r\n",
        [](FS& files) { files.fail_next(Request::kOpenWrite, "NAMES.H", FileCondition::kAccessRefused); }},
-      {"13.1: read item", "   ", nullptr},
-      {"13.3: write the define line", many_defines, [](FS& files) { files.limit_space(600); }},
-      {"13.5: end-of-data test", "define A 1\r\n",
+      {"read an item", "   ", nullptr},
+      {"write the define line", many_defines, [](FS& files) { files.limit_space(600); }},
+      {"end-of-data test", "define A 1\r\n",
        [](FS& files) { files.fail_next(Request::kRead, "DEFS.CON", FileCondition::kHardwareFault, 1); }},
-      {"15: normal end", "define A 1\r\n", [](FS& files) { files.limit_space(50); }},
+      {"normal end: NAMES.H written out", "define A 1\r\n", [](FS& files) { files.limit_space(50); }},
   };
   std::vector<std::string> locations;
   for (const Step& step : steps) {

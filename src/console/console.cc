@@ -72,12 +72,4 @@ void Console::exit_prompt() {
 
 void Console::put_back() { terminal_.put_back(); }
 
-std::string upper_case(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
-}
-
 }  // namespace korvidal::console

@@ -29,13 +29,13 @@ class Console {
   // `system` gives the short pause of the exit prompt.
   Console(host::StandardHandles& standard, host::Terminal& terminal, host::SystemServices& system);
 
-  // Writes `bytes` byte by byte to standard output before Console start:
-  // the program's first output, which comes before the terminal is
-  // prepared.
+  // Writes `bytes` byte by byte to standard output before start(): the
+  // program's first output, which comes before the terminal is prepared.
   void show_before_start(std::string_view bytes);
 
-  // Console start: the redirection marks (standard output first), the
-  // screen's size and cursor, the keyboard watched. Shows nothing.
+  // Fixes the redirection marks (standard output first), learns the
+  // screen's size and cursor, and starts watching the keyboard. Shows
+  // nothing.
   void start();
 
   bool output_redirected() const { return output_redirected_; }
@@ -73,8 +73,5 @@ class Console {
   std::unique_ptr<ScreenWriter> screen_;
   std::unique_ptr<StdoutLineWriter> plain_;
 };
-
-// a to z made A to Z; every other byte and the length stay.
-std::string upper_case(std::string_view text);
 
 }  // namespace korvidal::console

@@ -6,7 +6,9 @@
 // "files: write NAMES.H 134 -> 134", "keyboard: wait" or "system: pause".
 // Bytes written to an output one after another, with no other request in
 // between, make a single event: a message line shown on a redirected
-// standard output is one "stdout: " event with its CR LF.
+// standard output is one "stdout: " event with its CR LF. Questions that
+// change nothing (is this handle the console, the screen's size, an
+// environment entry) are not events.
 #pragma once
 
 #include <cstddef>
