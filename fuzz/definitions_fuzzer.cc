@@ -8,7 +8,9 @@
 //     from a quoted item;
 //   - the program's NAMES.H is exactly the header and the define items that
 //     the reader hands out, up to the stop marker or the end of data;
-//   - the same input gives the same NAMES.H and the same screen output;
+//   - the same input gives the same NAMES.H, screen output and exit code;
+//   - the exit code is 0 when the items ended at the stop marker or the end
+//     of data, else the number of the run-time error that ended them;
 //   - reads that return fewer bytes than a block (any number from 1 up) give
 //     the same items and the same ending as whole 512-byte blocks.
 #include <cstddef>
@@ -48,6 +50,7 @@ bool begins_with(std::string_view text, std::string_view word) {
 }
 
 struct ProgramRun {
+  int exit_code;
   std::string names;
   std::string screen;
 };
@@ -57,10 +60,10 @@ struct ProgramRun {
 ProgramRun run_program(std::string_view defs) {
   korvidal::app::testing::MemoryProgram program;
   program.files.add_file("DEFS.CON", std::string(defs));
-  check(program.run() == 0, "exit code 0");
+  int exit_code = program.run();
   check(program.files.open_handles() == 0, "every file closed at the end");
   check(program.files.exists("NAMES.H"), "NAMES.H made");
-  return {program.names(), program.standard.output};
+  return {exit_code, program.names(), program.standard.output};
 }
 
 struct Item {
@@ -172,7 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ProgramRun first = run_program(defs);
   ProgramRun second = run_program(defs);
-  check(first.names == second.names && first.screen == second.screen, "the same input gives the same output");
+  check(first.names == second.names && first.screen == second.screen && first.exit_code == second.exit_code,
+        "the same input gives the same output");
+  check(first.exit_code == whole_blocks.error.value_or(0),
+        "the exit code is 0, or the number of the error that ended the reading");
   check_names_lines(first.names, whole_blocks);
   check(first.names == expected_names(whole_blocks), "NAMES.H holds the header and the define items");
   return 0;

@@ -53,6 +53,7 @@ class Program {
   }
 
   void report(ErrorCode code) {
+    if (first_error_ == 0) first_error_ = code;
     last_error_ = code;
     console_.show_report(errors::report_bytes(code, load_base_, statement_.current()));
   }
@@ -74,14 +75,15 @@ class Program {
     }
     console_.put_back();
     host_.system.put_back_settings();
-    return 0;
+    return errors::exit_code_after(first_error_);
   }
 
   host::Host& host_;
   console::Console console_;
   textfile::FileChannels channels_;
   StatementRegister statement_;
-  ErrorCode last_error_ = 0;
+  ErrorCode last_error_ = 0;   // the latest report's error: the exit prompt follows it
+  ErrorCode first_error_ = 0;  // the first report's error: the exit code tells it
   std::uint16_t load_base_ = 0;
 };
 

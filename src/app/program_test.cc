@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ std::string report(const MemoryProgram& program, ErrorCode code, std::uint16_t s
 TEST(ProgramTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
   MemoryProgram program;
   program.use_console(kKeyA);
-  EXPECT_EQ(program.run(), 0);  // DEFS.CON is missing
+  EXPECT_EQ(program.run(), error::kFileNotFound);  // DEFS.CON is missing
   // The report and the prompt are the system's own console output, not
   // cells of the screen.
   EXPECT_EQ(program.terminal.direct_output(),
@@ -86,7 +87,7 @@ TEST(ProgramTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
     // from the keyboard only when standard input is the console.
     program.terminal.keys_during_wait.push_back(c.input_console ? KeyEntry{static_cast<std::uint8_t>(c.key), 0x1E}
                                                                 : KeyEntry{0, 0});
-    EXPECT_EQ(program.run(), 0);
+    EXPECT_EQ(program.run(), c.defs_present || c.key != 'a' ? 0 : error::kFileNotFound);
     // Reports and the prompt go to the screen as the system's own output
     // where the lines go to the screen, to standard output otherwise.
     bool on_screen = c.output_console && c.screen;
@@ -111,7 +112,7 @@ TEST(ProgramTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLoca
     program.system.base = 0xBEEF;
     program.files.add_file("DEFS.CON", "define A 1\r\n   ");  // 62 after the first item
     program.files.limit_space(10);                            // 61 when NAMES.H is written out
-    EXPECT_EQ(program.run(), 0);
+    EXPECT_EQ(program.run(), error::kInputPastEndOfFile);  // the first error, not the later one
     std::string reports = "\r\nInput past end of file in module KORVIDAL at address BEEF:00A3\r\n"
                           "\r\nDisk full in module KORVIDAL at address BEEF:00A3\r\n";
     EXPECT_EQ(program.standard.output, console ? "" : shown(kUpToConverting) + reports);
@@ -127,7 +128,7 @@ TEST(ProgramTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
   program.use_console(kKeyA);
   program.files.add_file("DEFS.CON", "define A 1\r\n");
   program.files.limit_space(20);
-  EXPECT_EQ(program.run(), 0);
+  EXPECT_EQ(program.run(), error::kDiskFull);
   EXPECT_EQ(program.terminal.direct_output(), report(program, error::kDiskFull, location::kNormalEnd) + kExitPrompt);
   EXPECT_EQ(program.terminal.row_text(8).substr(0, 32), "for LameDuke and my Vellumark TC");
   EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 20));
@@ -227,9 +228,69 @@ TEST(ProgramTest, EndOfRedirectedInputIsANormalEndBeforeAnyFile) {
 TEST(ProgramTest, MissingDefsConReportIsTheLastOutputWhenRedirected) {
   MemoryProgram program;
   program.system.base = 0x0A1F;
-  EXPECT_EQ(program.run(), 0);
+  EXPECT_EQ(program.run(), error::kFileNotFound);
   EXPECT_EQ(program.standard.output,
             shown(kUpToOpeningDefinitions) + "\r\nFile not found in module KORVIDAL at address 0A1F:0047\r\n");
+}
+
+TEST(ProgramTest, ExitCodeIsTheNumberOfTheFirstErrorReported) {
+  using host::FileCondition;
+  using host::memory::Request;
+  struct Case {
+    const char* what;
+    std::function<void(MemoryProgram&)> prepare;
+    int exit_code;
+  };
+  const std::string defs = "define A 1\r\n";
+  const std::vector<Case> cases = {
+      {"conversion", [&](MemoryProgram& p) { p.files.add_file("DEFS.CON", defs); }, 0},
+      {"quit key", [](MemoryProgram& p) { p.standard.input = "x"; }, 0},
+      {"standard input empty", [](MemoryProgram& p) { p.standard.input.clear(); }, 0},
+      {"DEFS.CON missing", [](MemoryProgram&) {}, 53},
+      {"DEFS.CON missing, exit prompt on the console", [](MemoryProgram& p) { p.use_console(kKeyA); }, 53},
+      {"DEFS.CON empty", [](MemoryProgram& p) { p.files.add_file("DEFS.CON", ""); }, 62},
+      {"DEFS.CON a directory",
+       [](MemoryProgram& p) { p.files.add_file("DEFS.CON", "", host::FileKind::kDirectory); }, 75},
+      {"item over the limit", [](MemoryProgram& p) { p.files.add_file("DEFS.CON", std::string(40000, 'L')); }, 5},
+      {"NAMES.H held by another program",
+       [&](MemoryProgram& p) {
+         p.files.add_file("DEFS.CON", defs);
+         p.files.fail_next(Request::kCreate, "NAMES.H", FileCondition::kSharingConflict);
+       },
+       70},
+      {"no free handle for NAMES.H",
+       [&](MemoryProgram& p) {
+         p.files.add_file("DEFS.CON", defs);
+         p.files.fail_next(Request::kCreate, "NAMES.H", FileCondition::kNoFreeHandle);
+       },
+       67},
+      {"read fault",
+       [&](MemoryProgram& p) {
+         p.files.add_file("DEFS.CON", defs);
+         p.files.fail_next(Request::kRead, "DEFS.CON", FileCondition::kHardwareFault);
+       },
+       57},
+      {"disk full at the final write-out",
+       [&](MemoryProgram& p) {
+         p.files.add_file("DEFS.CON", defs);
+         p.files.limit_space(20);
+       },
+       61},
+      {"input past the end, then disk full while closing",
+       [](MemoryProgram& p) {
+         p.files.add_file("DEFS.CON", "define A 1\r\n   ");
+         p.files.limit_space(10);
+       },
+       62},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryProgram program;
+    c.prepare(program);
+    EXPECT_EQ(program.run(), c.exit_code);
+    EXPECT_TRUE(program.terminal.put_back_done());
+    EXPECT_EQ(program.files.open_handles(), 0);
+  }
 }
 
 TEST(ProgramTest, NormalEndWritesNamesHOutAfterTheClosingLines) {
@@ -252,7 +313,7 @@ TEST(ProgramTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPrompt) 
   MemoryProgram program;
   program.use_console(kKeyA);
   program.files.add_file("DEFS.CON", "define A 1\r\n  ");  // 62 after the first item
-  EXPECT_EQ(program.run(), 0);
+  EXPECT_EQ(program.run(), error::kInputPastEndOfFile);
   const std::vector<std::string> from_the_report = {
       "screen: direct " + report(program, error::kInputPastEndOfFile, location::kReadItem),
       "files: close DEFS.CON",
