@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <new>
 #include <string>
 
 #include "app/conversion_driver.h"
@@ -26,17 +27,23 @@ class Program {
 
   int run() {
     host_.system.take_over_settings();
-    echo_no87_entry();
-    console_.start();
     load_base_ = host_.system.load_base();
 
     try {
+      echo_no87_entry();
+      console_.start();
       // Every end without an error (the quit key, the end after the closing
       // lines, the end of a redirected standard input) goes on alike.
       app::ConversionDriver(console_, channels_, statement_).run();
       last_error_ = 0;
     } catch (const RunTimeError& raised) {
       report(raised.code());
+    } catch (const std::bad_alloc&) {
+      // Memory that cannot be had anywhere else than for a string is
+      // "Out of memory"; the places that build strings raise their own
+      // error for it. Before the driver's first statement the report names
+      // no statement (location 0).
+      report(error::kOutOfMemory);
     }
     return terminate();
   }
@@ -58,24 +65,37 @@ class Program {
     console_.show_report(errors::report_bytes(code, load_base_, statement_.current()));
   }
 
-  // Close all until it succeeds (a failure in it is reported and the path
-  // starts again; the channel that failed has nothing left to write), the
-  // exit prompt after an error, then everything start-up changed put back.
+  // Close all, the exit prompt after an error, then everything start-up
+  // changed put back.
   int terminate() {
     if (!errors::is_startup_failure(last_error_)) {
-      for (;;) {
-        try {
-          textfile::close_all(channels_);
-          break;
-        } catch (const RunTimeError& raised) {
-          report(raised.code());
-        }
-      }
+      close_files();
       if (last_error_ != 0) console_.exit_prompt();
     }
     console_.put_back();
     host_.system.put_back_settings();
     return errors::exit_code_after(first_error_);
+  }
+
+  // Close all until it succeeds: a failure in it is reported and the closing
+  // starts again, and since the channel that failed has been released or
+  // has nothing left to write, the next pass ends. A failed allocation
+  // gives no such promise, so after the second one the closing stops; the
+  // channels still open give their handles back when they are torn down.
+  void close_files() {
+    bool out_of_memory_before = false;
+    for (;;) {
+      try {
+        textfile::close_all(channels_);
+        return;
+      } catch (const RunTimeError& raised) {
+        report(raised.code());
+      } catch (const std::bad_alloc&) {
+        report(error::kOutOfMemory);
+        if (out_of_memory_before) return;
+        out_of_memory_before = true;
+      }
+    }
   }
 
   host::Host& host_;

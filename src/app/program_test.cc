@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +25,11 @@ using app::testing::kAllLines;
 using app::testing::kNamesHeaders;
 using app::testing::kUpToConverting;
 using app::testing::kUpToOpeningDefinitions;
+using app::testing::kUpToOpeningNames;
 using app::testing::kUpToPrompt;
 using app::testing::shown;
 using host::KeyEntry;
+using host::memory::Request;
 using testing::MemoryProgram;
 namespace location = app::location;
 
@@ -235,7 +238,6 @@ TEST(ProgramTest, MissingDefsConReportIsTheLastOutputWhenRedirected) {
 
 TEST(ProgramTest, ExitCodeIsTheNumberOfTheFirstErrorReported) {
   using host::FileCondition;
-  using host::memory::Request;
   struct Case {
     const char* what;
     std::function<void(MemoryProgram&)> prepare;
@@ -290,6 +292,83 @@ TEST(ProgramTest, ExitCodeIsTheNumberOfTheFirstErrorReported) {
     EXPECT_EQ(program.run(), c.exit_code);
     EXPECT_TRUE(program.terminal.put_back_done());
     EXPECT_EQ(program.files.open_handles(), 0);
+  }
+}
+
+// Makes the next `request` on `name` (after `skip` of them) throw
+// std::bad_alloc, as the host's allocation failing inside it would;
+// `times` of them in a row.
+void fail_allocation(MemoryProgram& program, Request request, const std::string& name, int skip = 0,
+                     int times = 1) {
+  program.files.before_request = [=](Request asked, const std::string& on) mutable {
+    if (asked != request || on != name) return;
+    if (skip > 0) {
+      --skip;
+      return;
+    }
+    if (times > 0) {
+      --times;
+      throw std::bad_alloc();
+    }
+  };
+}
+
+TEST(ProgramTest, FailedAllocationIsOutOfMemoryThroughTheOneTerminationPath) {
+  const std::string defs = "define A 1\r\n";
+  const std::string names = kNamesHeaders + "#define A 1\r\n";
+  struct Case {
+    const char* what;
+    Request request;
+    std::string name;
+    int skip;
+    int times;
+    std::size_t lines_shown;
+    std::vector<std::uint16_t> report_locations;  // one report of 7 for each
+    std::optional<std::string> names_after;
+    int handles_left_open = 0;
+  };
+  const std::vector<Case> cases = {
+      {"opening DEFS.CON", Request::kOpenRead, "DEFS.CON", 0, 1, kUpToOpeningDefinitions,
+       {location::kOpenDefinitions}, std::nullopt},
+      {"opening NAMES.H", Request::kOpenWrite, "NAMES.H", 0, 1, kUpToOpeningNames, {location::kOpenNames},
+       std::nullopt},
+      // Close all still writes out the header lines.
+      {"reading DEFS.CON", Request::kRead, "DEFS.CON", 0, 1, kUpToConverting, {location::kReadItem},
+       kNamesHeaders},
+      // The block goes with the failed write, as with any failed write;
+      // the old contents were cut before it.
+      {"the final write-out", Request::kWrite, "NAMES.H", 0, 1, kAllLines, {location::kNormalEnd}, ""},
+      // The second pass of Close all closes it.
+      {"closing NAMES.H", Request::kClose, "NAMES.H", 0, 1, kAllLines, {location::kNormalEnd}, names},
+      // Failing for good: the second failure ends the closing, and the
+      // program ends all the same; only its handle stays open.
+      {"closing NAMES.H, for good", Request::kClose, "NAMES.H", 0, 1000, kAllLines,
+       {location::kNormalEnd, location::kNormalEnd}, names, 1},
+  };
+  for (bool console : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (console ? ", on the console" : ", redirected"));
+      MemoryProgram program;
+      if (console) program.use_console(kKeyA);
+      program.files.add_file("DEFS.CON", defs);
+      fail_allocation(program, c.request, c.name, c.skip, c.times);
+      EXPECT_EQ(program.run(), error::kOutOfMemory);
+      std::string reports;
+      for (std::uint16_t at : c.report_locations) reports += report(program, error::kOutOfMemory, at);
+      if (console) {
+        EXPECT_EQ(program.terminal.direct_output(), reports + kExitPrompt);
+      } else {
+        EXPECT_EQ(program.standard.output, shown(c.lines_shown) + reports);
+      }
+      EXPECT_TRUE(program.terminal.put_back_done());
+      EXPECT_FALSE(program.system.taken_over);
+      EXPECT_EQ(program.files.open_handles(), c.handles_left_open);
+      if (c.names_after) {
+        EXPECT_EQ(program.names(), *c.names_after);
+      } else {
+        EXPECT_FALSE(program.files.exists("NAMES.H"));
+      }
+    }
   }
 }
 

@@ -73,6 +73,7 @@ std::vector<RequestRecord> MemoryFileSystem::log_of(Request request) const {
 }
 
 FileCondition MemoryFileSystem::injected(Request request, const std::string& name) {
+  if (before_request) before_request(request, name);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->request != request || it->name != name) continue;
     if (it->skip > 0) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,10 @@ class MemoryFileSystem final : public FileSystem {
   // Writes accept at most this many more bytes in all; a write that does
   // not fit is accepted in part and reports `why`.
   void limit_space(std::size_t bytes, FileCondition why = FileCondition::kNoRoom);
+  // Called at the start of every request with its kind and file name, before
+  // anything is done: a test can make a request throw, as the host's own
+  // allocation failing inside it would (std::bad_alloc).
+  std::function<void(Request, const std::string&)> before_request;
   // Every read returns at most this many bytes, however many were asked
   // for, as a pipe or a slow device may.
   void limit_read_size(std::size_t bytes) { read_limit_ = bytes; }
