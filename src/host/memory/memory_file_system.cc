@@ -24,11 +24,14 @@ MemoryFileSystem::MemoryFileSystem(EventLog& log) : events_(log) {}
 
 void MemoryFileSystem::record(const RequestRecord& done) {
   log_.push_back(done);
-  std::string event = std::string("files: ") + request_name(done.request) + " " + done.name;
+  // Built by appending: GCC 12 at -O3 takes a chain of + for overlapping
+  // copies.
+  std::string event = "files: ";
+  event.append(request_name(done.request)).append(" ").append(done.name);
   if (done.request == Request::kRead || done.request == Request::kWrite) {
-    event += " " + std::to_string(done.asked) + " -> " + std::to_string(done.done);
+    event.append(" ").append(std::to_string(done.asked)).append(" -> ").append(std::to_string(done.done));
   }
-  if (done.failure != FileCondition::kNone) event += std::string(": ") + condition_name(done.failure);
+  if (done.failure != FileCondition::kNone) event.append(": ").append(condition_name(done.failure));
   events_.note(std::move(event));
 }
 
