@@ -39,10 +39,10 @@ class Program {
     } catch (const RunTimeError& raised) {
       report(raised.code());
     } catch (const std::bad_alloc&) {
-      // Memory that cannot be had anywhere else than for a string is
-      // "Out of memory"; the places that build strings raise their own
-      // error for it. Before the driver's first statement the report names
-      // no statement (location 0).
+      // A failed allocation is "Out of memory"; where strings are built,
+      // the code raises "Out of string space" for it itself. Before the
+      // driver's first statement the report names no statement (location
+      // 0).
       report(error::kOutOfMemory);
     }
     return terminate();
