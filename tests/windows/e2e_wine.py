@@ -212,7 +212,7 @@ class WineEndToEndTest(unittest.TestCase):
         # 13990 bytes of NAMES.H find room for 8192.
         defs = b"".join(b"define NAME%04d %d\r\n" % (i, i) for i in range(600))
         run = self.run_on_full_disk(self.command, defs, "24k")
-        self.assertEqual(run["exit"], b"0\n")
+        self.assertEqual(run["exit"], b"61\n")  # the number of "Disk full"
         self.assert_report(run["stdout"], TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING, b"Disk full")
         expected = HEADER + b"".join(b"#define NAME%04d %d\r\n" % (i, i) for i in range(600))
         self.assertEqual(run["NAMES.H"], expected[:8192])
