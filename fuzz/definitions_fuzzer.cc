@@ -8,7 +8,9 @@
 //     from a quoted item;
 //   - the program's NAMES.H is exactly the header and the define items that
 //     the reader hands out, up to the stop marker or the end of data;
-//   - the same input gives the same NAMES.H and the same screen output;
+//   - the same input gives the same NAMES.H, screen output and exit code;
+//   - the exit code is 0 when the items ended at the stop marker or the end
+//     of data, else the number of the run-time error that ended them;
 //   - reads that return fewer bytes than a block (any number from 1 up) give
 //     the same items and the same ending as whole 512-byte blocks.
 #include <cstddef>
@@ -20,13 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program.h"
+#include "app/testing/memory_program.h"
+#include "app/testing/program_output.h"
 #include "errors/run_time_error.h"
-#include "host/host.h"
 #include "host/memory/memory_file_system.h"
-#include "host/memory/memory_standard_handles.h"
-#include "host/memory/memory_system_services.h"
-#include "host/memory/memory_terminal.h"
 #include "textfile/definitions_reader.h"
 #include "textfile/file_channels.h"
 #include "textfile/names_writer.h"
@@ -35,9 +34,7 @@ namespace {
 
 using korvidal::host::memory::MemoryFileSystem;
 
-constexpr std::string_view kHeader =
-    "// This names.h file created using KORVIDAL\r\n"
-    "// Be careful when changing this file - it is parsed by Editart and Build.\r\n";
+using korvidal::app::testing::kNamesHeaders;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "property broken: %s\n", what);
@@ -53,6 +50,7 @@ bool begins_with(std::string_view text, std::string_view word) {
 }
 
 struct ProgramRun {
+  int exit_code;
   std::string names;
   std::string screen;
 };
@@ -60,18 +58,12 @@ struct ProgramRun {
 // The whole program, key "a" on a redirected standard input and no keyboard
 // to wait for, as when it runs with no controlling terminal.
 ProgramRun run_program(std::string_view defs) {
-  MemoryFileSystem files;
-  files.add_file("DEFS.CON", std::string(defs));
-  korvidal::host::memory::MemoryStandardHandles standard;
-  standard.input = "a";
-  korvidal::host::memory::MemoryTerminal terminal;
-  terminal.keyboard = false;
-  korvidal::host::memory::MemorySystemServices system;
-  korvidal::host::Host host{files, standard, terminal, system};
-  check(korvidal::app::run_program(host) == 0, "exit code 0");
-  check(files.open_handles() == 0, "every file closed at the end");
-  check(files.exists("NAMES.H"), "NAMES.H made");
-  return {files.contents("NAMES.H"), standard.output};
+  korvidal::app::testing::MemoryProgram program;
+  program.files.add_file("DEFS.CON", std::string(defs));
+  int exit_code = program.run();
+  check(program.files.open_handles() == 0, "every file closed at the end");
+  check(program.files.exists("NAMES.H"), "NAMES.H made");
+  return {exit_code, program.names(), program.standard.output};
 }
 
 struct Item {
@@ -143,7 +135,7 @@ bool same_items(const ReaderRun& a, const ReaderRun& b) {
 
 // NAMES.H as the items say it must be.
 std::string expected_names(const ReaderRun& run) {
-  std::string names(kHeader);
+  std::string names(kNamesHeaders);
   for (const Item& item : run.items) {
     if (begins_with(item.text, "define")) names += "#" + item.text + "\r\n";
   }
@@ -151,8 +143,8 @@ std::string expected_names(const ReaderRun& run) {
 }
 
 void check_names_lines(std::string_view names, const ReaderRun& run) {
-  check(begins_with(names, kHeader), "NAMES.H begins with the two header lines");
-  std::string_view rest = names.substr(kHeader.size());
+  check(begins_with(names, kNamesHeaders), "NAMES.H begins with the two header lines");
+  std::string_view rest = names.substr(kNamesHeaders.size());
   for (const Item& item : run.items) {
     if (!begins_with(item.text, "define")) continue;
     std::string line = "#" + item.text + "\r\n";
@@ -183,7 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ProgramRun first = run_program(defs);
   ProgramRun second = run_program(defs);
-  check(first.names == second.names && first.screen == second.screen, "the same input gives the same output");
+  check(first.names == second.names && first.screen == second.screen && first.exit_code == second.exit_code,
+        "the same input gives the same output");
+  check(first.exit_code == whole_blocks.error.value_or(0),
+        "the exit code is 0, or the number of the error that ended the reading");
   check_names_lines(first.names, whole_blocks);
   check(first.names == expected_names(whole_blocks), "NAMES.H holds the header and the define items");
   return 0;

@@ -2,10 +2,13 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "app/statement_locations.h"
+#include "app/texts.h"
 #include "errors/run_time_error.h"
+#include "host/ascii.h"
 #include "textfile/definitions_reader.h"
 #include "textfile/names_writer.h"
 
@@ -14,23 +17,6 @@ namespace {
 
 constexpr int kDefinitionsChannel = 1;
 constexpr int kNamesChannel = 2;
-
-const std::string kTitle = "KORVIDAL - DEFS.CON to NAMES.H converter";
-const std::string kPrompt = "Press X to quit, any other key to start conversion.";
-const std::string kQuitKey = "X";
-const std::string kOpeningDefinitions = "Opening DEFS.CON...";
-const std::string kDefinitionsName = "DEFS.CON";
-const std::string kOpeningNames = "Opening NAMES.H...";
-const std::string kNamesName = "NAMES.H";
-const std::string kConverting = "Converting...";
-const std::string kPrefix = "#";
-const std::string kHeader1 = "// This names.h file created using KORVIDAL";
-const std::string kHeader2 =
-    "// Be careful when changing this file - it is parsed by Editart and Build.";
-const std::string kDefineWord = "define";
-const std::string kStopWord = "// EOF";
-const std::string kClosing1 = "Done! I originally wrote this program for making a names.h file";
-const std::string kClosing2 = "for LameDuke and my Vellumark TC";
 
 }  // namespace
 
@@ -46,31 +32,33 @@ ConversionDriver::ConversionDriver(console::Console& console, textfile::FileChan
                                    app::StatementRegister& statement)
     : console_(console), channels_(channels), statement_(statement) {}
 
-void ConversionDriver::run() {
-  console_.show_line(kTitle);
-  console_.show_line(kPrompt);
+RunEnd ConversionDriver::run() {
+  console_.show_line(text::kTitle);
+  console_.show_line(text::kPrompt);
   console_.wait_for_key_press();
-  key_text_ = console::upper_case(console_.read_key());
-  if (key_text_ == kQuitKey) errors::take_normal_end();
+  std::optional<std::string> key = console_.read_key();
+  if (!key) return RunEnd::kInputEnded;
+  key_text_ = host::ascii::upper_case(*key);
+  if (key_text_ == text::kQuitKey) return RunEnd::kQuitKey;
 
   console_.show_line("");
-  console_.show_line(kOpeningDefinitions);
+  console_.show_line(text::kOpeningDefinitions);
   statement_.record(location::kOpenDefinitions);
-  textfile::open_for_input(channels_, kDefinitionsName, kDefinitionsChannel);
-  console_.show_line(kOpeningNames);
+  textfile::open_for_input(channels_, text::kDefinitionsName, kDefinitionsChannel);
+  console_.show_line(text::kOpeningNames);
   statement_.record(location::kOpenNames);
-  textfile::open_for_output(channels_, kNamesName, kNamesChannel);
-  console_.show_line(kConverting);
-  prefix_ = kPrefix;
-  textfile::write_line(channels_, kNamesChannel, kHeader1);
-  textfile::write_line(channels_, kNamesChannel, kHeader2);
+  textfile::open_for_output(channels_, text::kNamesName, kNamesChannel);
+  console_.show_line(text::kConverting);
+  prefix_ = text::kPrefix;
+  textfile::write_line(channels_, kNamesChannel, text::kHeader1);
+  textfile::write_line(channels_, kNamesChannel, text::kHeader2);
 
   convert();
 
-  console_.show_line(kClosing1);
-  console_.show_line(kClosing2);
+  console_.show_line(text::kClosing1);
+  console_.show_line(text::kClosing2);
   statement_.record(location::kNormalEnd);
-  errors::take_normal_end();
+  return RunEnd::kConverted;
 }
 
 void ConversionDriver::convert() {
@@ -87,13 +75,13 @@ void ConversionDriver::convert() {
     }
 
     statement_.record(location::kDefineTest);
-    if (first_six_equal(item_, kDefineWord)) {
+    if (first_six_equal(item_, text::kDefineWord)) {
       statement_.record(location::kWriteDefine);
       textfile::write_line(channels_, kNamesChannel, output_line_);
     }
 
     statement_.record(location::kStopTest);
-    if (first_six_equal(item_, kStopWord)) return;
+    if (first_six_equal(item_, text::kStopWord)) return;
 
     statement_.record(location::kEndOfDataTest);
     if (textfile::end_of_data_test(channels_, kDefinitionsChannel)) return;

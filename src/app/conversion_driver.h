@@ -4,7 +4,7 @@
 // a "#" in front, below two header lines, up to an item that begins with
 // "// EOF" or the end of the data. It handles no error and closes no file:
 // every failure is a run-time error, and the program's termination path
-// closes the files.
+// closes the files. How the run ended is its return value.
 #pragma once
 
 #include <string>
@@ -15,14 +15,21 @@
 
 namespace korvidal::app {
 
+// The three ways the driver can end without an error.
+enum class RunEnd {
+  kQuitKey,     // X at the prompt: no file touched
+  kConverted,   // the closing lines are shown; NAMES.H still to be written out
+  kInputEnded,  // a redirected standard input had no byte for the key
+};
+
 class ConversionDriver {
  public:
   ConversionDriver(console::Console& console, textfile::FileChannels& channels,
                    app::StatementRegister& statement);
 
-  // Runs the whole sequence once; ends by the normal end (never returns
-  // normally) or by a run-time error.
-  [[noreturn]] void run();
+  // Runs the whole sequence once and tells how it ended; a failure leaves
+  // it as a run-time error instead.
+  RunEnd run();
 
  private:
   void convert();

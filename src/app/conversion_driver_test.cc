@@ -11,6 +11,8 @@
 #include "app/testing/program_output.h"
 #include "errors/error_report.h"
 #include "app/testing/memory_program.h"
+#include "textfile/file_channels.h"
+#include "textfile/names_writer.h"
 
 namespace korvidal::app {
 namespace {
@@ -38,6 +40,42 @@ Conversion convert(const std::string& defs) {
 
 std::string report(errors::ErrorCode code, std::uint16_t statement) {
   return errors::report_bytes(code, MemoryProgram().system.base, statement);
+}
+
+TEST(ConversionDriverTest, RunTellsHowItEnded) {
+  struct Case {
+    const char* what;
+    std::optional<host::KeyEntry> keyboard_key;  // nothing: the key comes from standard input
+    std::string input;
+    RunEnd end;
+  };
+  const std::vector<Case> cases = {
+      {"x on standard input", std::nullopt, "x", RunEnd::kQuitKey},
+      {"X on standard input", std::nullopt, "X", RunEnd::kQuitKey},
+      {"standard input empty", std::nullopt, "", RunEnd::kInputEnded},
+      {"another key on standard input", std::nullopt, "a", RunEnd::kConverted},
+      {"x on the keyboard", host::KeyEntry{'x', 0x2D}, "", RunEnd::kQuitKey},
+      {"Shift alone on the keyboard", host::KeyEntry{0, 0}, "", RunEnd::kConverted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryProgram program;
+    program.files.add_file("DEFS.CON", "define A 1\r\n");
+    program.standard.input = c.input;
+    if (c.keyboard_key) {
+      program.standard.input_console = true;
+      program.terminal.keyboard = true;
+      program.terminal.keys_during_wait.push_back(*c.keyboard_key);
+    }
+    console::Console console(program.standard, program.terminal, program.system);
+    console.start();
+    textfile::FileChannels channels(program.files);
+    StatementRegister statement;
+    EXPECT_EQ(ConversionDriver(console, channels, statement).run(), c.end);
+    // The driver closes nothing itself: NAMES.H is still open after a conversion.
+    EXPECT_EQ(program.files.open_handles(), c.end == RunEnd::kConverted ? 2 : 0);
+    textfile::close_all(channels);
+  }
 }
 
 TEST(ConversionDriverTest, EachKindOfLineContributesItsDefineLine) {
@@ -85,18 +123,19 @@ TEST(ConversionDriverTest, WholeFilesGiveTheirNamesH) {
     std::string defs;
     std::string defines;  // NAMES.H after the header lines
     std::string standard_output;
+    int exit_code = 0;
   };
   const std::vector<Case> cases = {
-      {"empty", "", "", end_62},
-      {"only spaces", "     ", "", end_62},
-      {"starts with Ctrl-Z", "\x1A" "define A 1\r\n", "", end_62},
+      {"empty", "", "", end_62, errors::error::kInputPastEndOfFile},
+      {"only spaces", "     ", "", end_62, errors::error::kInputPastEndOfFile},
+      {"starts with Ctrl-Z", "\x1A" "define A 1\r\n", "", end_62, errors::error::kInputPastEndOfFile},
       {"no define items", "// nothing\r\n#include x\r\n", "", normal},
       {"last line without line end", "define A 1\r\ndefine B 2", "#define A 1\r\n#define B 2\r\n", normal},
       {"Ctrl-Z after the last line end", "define A 1\r\n\x1A", "#define A 1\r\n", normal},
       {"Ctrl-Z right after the last line", "define A 1\x1A", "#define A 1\r\n", normal},
       {"Ctrl-Z in the middle", "define A 1\r\ndefine B\x1A 2\r\ndefine C 3\r\n", "#define A 1\r\n#define B\r\n",
        normal},
-      {"spaces after the last line end", "define A 1\r\n   ", "#define A 1\r\n", end_62},
+      {"spaces after the last line end", "define A 1\r\n   ", "#define A 1\r\n", end_62, errors::error::kInputPastEndOfFile},
       {"empty line at the end", "define A 1\r\n\r\n", "#define A 1\r\n", normal},
       {"lone line feeds", "define A 1\ndefine B 2\n", "#define A 1define B 2\r\n", normal},
       {"lone carriage returns", "define A 1\rdefine B 2\r", "#define A 1\r\n#define B 2\r\n", normal},
@@ -120,7 +159,7 @@ TEST(ConversionDriverTest, WholeFilesGiveTheirNamesH) {
     Conversion run = convert(c.defs);
     EXPECT_EQ(run.names, kNamesHeaders + c.defines);
     EXPECT_EQ(run.standard_output, c.standard_output);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, c.exit_code);
   }
 }
 
@@ -159,7 +198,7 @@ TEST(ConversionDriverTest, ItemOverTheLimitEndsTheConversionWithWhatCameBefore) 
   EXPECT_EQ(run.names, kNamesHeaders + "#define FIRST 1\r\n");
   EXPECT_EQ(run.standard_output,
             shown(kUpToConverting) + report(errors::error::kIllegalFunctionCall, location::kReadItem));
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, errors::error::kIllegalFunctionCall);
 }
 
 TEST(ConversionDriverTest, FirstSixTestIsAPrefixTestWhereCaseAndBlanksCount) {
@@ -199,18 +238,19 @@ TEST(ConversionDriverTest, EachFailingStepReportsItsOwnLocationGrowingWithTheSte
     const char* what;
     std::string defs;  // empty: no DEFS.CON
     std::function<void(host::memory::MemoryFileSystem&)> prepare;
+    int exit_code;  // the number of the error reported
   };
   using host::FileCondition;
   using FS = host::memory::MemoryFileSystem;
   const std::vector<Step> steps = {
-      {"7: open DEFS.CON", "", nullptr},
-      {"9: open NAMES.H", "define A 1\r\n",
-       [](FS& files) { files.fail_next(Request::kOpenWrite, "NAMES.H", FileCondition::kAccessRefused); }},
-      {"13.1: read item", "   ", nullptr},
-      {"13.3: write the define line", many_defines, [](FS& files) { files.limit_space(600); }},
-      {"13.5: end-of-data test", "define A 1\r\n",
-       [](FS& files) { files.fail_next(Request::kRead, "DEFS.CON", FileCondition::kHardwareFault, 1); }},
-      {"15: normal end", "define A 1\r\n", [](FS& files) { files.limit_space(50); }},
+      {"open DEFS.CON", "", nullptr, 53},
+      {"open NAMES.H", "define A 1\r\n",
+       [](FS& files) { files.fail_next(Request::kOpenWrite, "NAMES.H", FileCondition::kAccessRefused); }, 75},
+      {"read an item", "   ", nullptr, 62},
+      {"write the define line", many_defines, [](FS& files) { files.limit_space(600); }, 61},
+      {"end-of-data test", "define A 1\r\n",
+       [](FS& files) { files.fail_next(Request::kRead, "DEFS.CON", FileCondition::kHardwareFault, 1); }, 57},
+      {"normal end: NAMES.H written out", "define A 1\r\n", [](FS& files) { files.limit_space(50); }, 61},
   };
   std::vector<std::string> locations;
   for (const Step& step : steps) {
@@ -218,7 +258,7 @@ TEST(ConversionDriverTest, EachFailingStepReportsItsOwnLocationGrowingWithTheSte
     MemoryProgram program;
     if (!step.defs.empty()) program.files.add_file("DEFS.CON", step.defs);
     if (step.prepare) step.prepare(program.files);
-    EXPECT_EQ(program.run(), 0);
+    EXPECT_EQ(program.run(), step.exit_code);
     const std::string& out = program.standard.output;
     // The report is the last line: "... at address BBBB:LLLL" and CR LF.
     ASSERT_GE(out.size(), 11U);

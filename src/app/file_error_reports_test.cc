@@ -1,8 +1,9 @@
 // Every failed file request, from the condition the host reports to what
 // the user is left with: the report on standard output (error number and
-// statement location), the exit code, and the bytes of NAMES.H. Each table
-// is one kind of request; the hardware conditions come first in every one,
-// since they take the hardware-error rule before the request's own rows.
+// statement location), the exit code (the error's number), and the bytes of
+// NAMES.H. Each table is one kind of request; the hardware conditions come
+// first in every one, since they take the hardware-error rule before the
+// request's own rows.
 #include "textfile/file_errors.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ void expect_outcome(const ConditionRow& row, Request request, const std::string&
     files.fail_next(request, name, row.condition, skip);
   };
   Outcome outcome = run(scenario);
-  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.exit_code, row.error);
   EXPECT_EQ(outcome.standard_output, expected_output);
   EXPECT_EQ(outcome.names, expected_names);
   EXPECT_EQ(outcome.handles_left_open, 0);
@@ -285,7 +286,7 @@ TEST(FileErrorsTest, ShortWriteIsDiskFull) {
     Outcome outcome = run(Scenario{c.defs, kOldNames, [&](MemoryFileSystem& files) {
                                      files.limit_space(c.space, c.why);
                                    }});
-    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.exit_code, e::kDiskFull);
     EXPECT_EQ(outcome.standard_output, shown(c.lines_shown) + report(e::kDiskFull, c.statement));
     EXPECT_EQ(outcome.names, long_names().substr(0, c.space));
     EXPECT_EQ(outcome.handles_left_open, 0);

@@ -1,11 +1,11 @@
 #include "app/program.h"
 
+#include <new>
 #include <string>
 
 #include "app/conversion_driver.h"
 #include "console/console.h"
 #include "errors/error_report.h"
-#include "errors/message_table.h"
 #include "errors/run_time_error.h"
 #include "app/statement_register.h"
 #include "textfile/file_channels.h"
@@ -15,28 +15,35 @@ namespace korvidal::app {
 
 using errors::ErrorCode;
 namespace error = errors::error;
-namespace piece = errors::piece;
 using errors::RunTimeError;
-using errors::NormalEnd;
 namespace {
 
-class ProgramFrame {
+// The program once on its host: start-up, the driver, and the one
+// termination path that every end goes through.
+class Program {
  public:
-  explicit ProgramFrame(host::Host& host)
-      : host_(host), console_(host.standard, host.terminal), channels_(host.files) {}
+  explicit Program(host::Host& host)
+      : host_(host), console_(host.standard, host.terminal, host.system), channels_(host.files) {}
 
   int run() {
     host_.system.take_over_settings();
-    echo_no87_entry();
-    console_.start();
     load_base_ = host_.system.load_base();
 
     try {
+      echo_no87_entry();
+      console_.start();
+      // Every end without an error (the quit key, the end after the closing
+      // lines, the end of a redirected standard input) goes on alike.
       app::ConversionDriver(console_, channels_, statement_).run();
-    } catch (const NormalEnd&) {
       last_error_ = 0;
     } catch (const RunTimeError& raised) {
       report(raised.code());
+    } catch (const std::bad_alloc&) {
+      // A failed allocation is "Out of memory"; where strings are built,
+      // the code raises "Out of string space" for it itself. Before the
+      // driver's first statement the report names no statement (location
+      // 0).
+      report(error::kOutOfMemory);
     }
     return terminate();
   }
@@ -49,61 +56,59 @@ class ProgramFrame {
     if (!value) return;
     std::size_t start = value->find_first_not_of(' ');
     if (start == std::string::npos) return;
-    write_direct(value->substr(start) + "\r\n");
-  }
-
-  // Reports and the exit prompt go straight to standard output, a byte at a
-  // time, whether it is the screen or redirected.
-  void write_direct(std::string_view bytes) {
-    for (char c : bytes) host_.standard.write_output_byte(static_cast<std::uint8_t>(c));
+    console_.show_before_start(value->substr(start) + "\r\n");
   }
 
   void report(ErrorCode code) {
+    if (first_error_ == 0) first_error_ = code;
     last_error_ = code;
-    write_direct(errors::report_bytes(code, load_base_, statement_.current()));
+    console_.show_report(errors::report_bytes(code, load_base_, statement_.current()));
   }
 
-  // Close all until it succeeds (a failure in it is reported and the path
-  // starts again; the channel that failed has nothing left to write), the
-  // exit prompt after an error, then everything start-up changed put back.
+  // Close all, the exit prompt after an error, then everything start-up
+  // changed put back.
   int terminate() {
     if (!errors::is_startup_failure(last_error_)) {
-      for (;;) {
-        try {
-          textfile::close_all(channels_);
-          break;
-        } catch (const RunTimeError& raised) {
-          report(raised.code());
-        }
-      }
-      exit_prompt();
+      close_files();
+      if (last_error_ != 0) console_.exit_prompt();
     }
     console_.put_back();
     host_.system.put_back_settings();
-    return 0;
+    return errors::exit_code_after(first_error_);
   }
 
-  void exit_prompt() {
-    if (last_error_ == 0) return;
-    if (console_.input_redirected() || console_.output_redirected()) return;
-    write_direct("\r\n");
-    write_direct(errors::message_text(piece::kHitAnyKey));
-    host_.system.pause_briefly();
-    host_.terminal.discard_typed_ahead();
-    host_.terminal.wait_and_discard_one_key();
-    write_direct("\r\n");
+  // Close all until it succeeds: a failure in it is reported and the closing
+  // starts again, and since the channel that failed has been released or
+  // has nothing left to write, the next pass ends. A failed allocation
+  // gives no such promise, so after the second one the closing stops; the
+  // channels still open give their handles back when they are torn down.
+  void close_files() {
+    bool out_of_memory_before = false;
+    for (;;) {
+      try {
+        textfile::close_all(channels_);
+        return;
+      } catch (const RunTimeError& raised) {
+        report(raised.code());
+      } catch (const std::bad_alloc&) {
+        report(error::kOutOfMemory);
+        if (out_of_memory_before) return;
+        out_of_memory_before = true;
+      }
+    }
   }
 
   host::Host& host_;
   console::Console console_;
   textfile::FileChannels channels_;
   StatementRegister statement_;
-  ErrorCode last_error_ = 0;
+  ErrorCode last_error_ = 0;   // the latest report's error: the exit prompt follows it
+  ErrorCode first_error_ = 0;  // the first report's error: the exit code tells it
   std::uint16_t load_base_ = 0;
 };
 
 }  // namespace
 
-int run_program(host::Host& host) { return ProgramFrame(host).run(); }
+int run_program(host::Host& host) { return Program(host).run(); }
 
 }  // namespace korvidal::app

@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/statement_locations.h"
 #include "app/testing/program_output.h"
+#include "app/texts.h"
 #include "errors/error_report.h"
 #include "app/testing/memory_program.h"
-#include "host/host.h"
 
 namespace korvidal::app {
 
@@ -23,34 +25,30 @@ using app::testing::kAllLines;
 using app::testing::kNamesHeaders;
 using app::testing::kUpToConverting;
 using app::testing::kUpToOpeningDefinitions;
+using app::testing::kUpToOpeningNames;
 using app::testing::kUpToPrompt;
 using app::testing::shown;
 using host::KeyEntry;
+using host::memory::Request;
 using testing::MemoryProgram;
 namespace location = app::location;
 
-const std::string kExitPrompt = "\r\nHit any key to return to system\r\n";
+using app::testing::kExitPrompt;
 const KeyEntry kKeyA{'a', 0x1E};
-
-// A program whose standard input and output are both the console: the key
-// comes from the keyboard and the lines go to the screen.
-void use_console(MemoryProgram& program, KeyEntry key = kKeyA) {
-  program.standard.output_console = true;
-  program.standard.input_console = true;
-  program.standard.input.clear();
-  program.terminal.keyboard = true;
-  program.terminal.keys_during_wait.push_back(key);
-}
 
 std::string report(const MemoryProgram& program, ErrorCode code, std::uint16_t statement) {
   return report_bytes(code, program.system.base, statement);
 }
 
-TEST(ProgramFrameTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
+TEST(ProgramTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
   MemoryProgram program;
-  use_console(program);
-  EXPECT_EQ(program.run(), 0);  // DEFS.CON is missing
-  EXPECT_EQ(program.standard.output, report(program, error::kFileNotFound, location::kOpenDefinitions) + kExitPrompt);
+  program.use_console(kKeyA);
+  EXPECT_EQ(program.run(), error::kFileNotFound);  // DEFS.CON is missing
+  // The report and the prompt are the system's own console output, not
+  // cells of the screen.
+  EXPECT_EQ(program.terminal.direct_output(),
+            report(program, error::kFileNotFound, location::kOpenDefinitions) + kExitPrompt);
+  EXPECT_EQ(program.standard.output, "");
   EXPECT_EQ(program.system.pauses, 1);
   EXPECT_EQ(program.terminal.discards(), 1);
   EXPECT_EQ(program.terminal.waits(), 2);  // the key prompt, then the exit prompt
@@ -59,7 +57,7 @@ TEST(ProgramFrameTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
   EXPECT_FALSE(program.files.exists("NAMES.H"));
 }
 
-TEST(ProgramFrameTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
+TEST(ProgramTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
   struct Case {
     const char* what;
     bool output_console;
@@ -67,9 +65,11 @@ TEST(ProgramFrameTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
     bool defs_present;
     char key;
     bool prompt;
+    bool screen = true;  // the terminal takes control sequences
   };
   const std::vector<Case> cases = {
       {"error, both on the console", true, true, false, 'a', true},
+      {"error, both on a terminal that takes no control sequences", true, true, false, 'a', true, false},
       {"error, standard input redirected", true, false, false, 'a', false},
       {"error, standard output redirected", false, true, false, 'a', false},
       {"error, both redirected", false, false, false, 'a', false},
@@ -85,12 +85,19 @@ TEST(ProgramFrameTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
     program.standard.input_console = c.input_console;
     program.standard.input = std::string(1, c.key);
     program.terminal.keyboard = true;
+    program.terminal.addressable = c.screen;
     // The key prompt always waits on the keyboard; the key itself comes
     // from the keyboard only when standard input is the console.
     program.terminal.keys_during_wait.push_back(c.input_console ? KeyEntry{static_cast<std::uint8_t>(c.key), 0x1E}
                                                                 : KeyEntry{0, 0});
-    EXPECT_EQ(program.run(), 0);
-    const std::string& out = program.standard.output;
+    EXPECT_EQ(program.run(), c.defs_present || c.key != 'a' ? 0 : error::kFileNotFound);
+    // Reports and the prompt go to the screen as the system's own output
+    // where the lines go to the screen, to standard output otherwise.
+    bool on_screen = c.output_console && c.screen;
+    const std::string& out = on_screen ? program.terminal.direct_output() : program.standard.output;
+    if (on_screen) {
+      EXPECT_EQ(program.standard.output, "");
+    }
     bool ends_with_prompt = out.size() >= kExitPrompt.size() &&
                             out.compare(out.size() - kExitPrompt.size(), kExitPrompt.size(), kExitPrompt) == 0;
     EXPECT_EQ(ends_with_prompt, c.prompt) << ::testing::PrintToString(out);
@@ -100,36 +107,37 @@ TEST(ProgramFrameTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
   }
 }
 
-TEST(ProgramFrameTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLocation) {
+TEST(ProgramTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLocation) {
   for (bool console : {false, true}) {
     SCOPED_TRACE(console ? "console" : "redirected");
     MemoryProgram program;
-    if (console) use_console(program);
+    if (console) program.use_console(kKeyA);
     program.system.base = 0xBEEF;
     program.files.add_file("DEFS.CON", "define A 1\r\n   ");  // 62 after the first item
     program.files.limit_space(10);                            // 61 when NAMES.H is written out
-    EXPECT_EQ(program.run(), 0);
+    EXPECT_EQ(program.run(), error::kInputPastEndOfFile);  // the first error, not the later one
     std::string reports = "\r\nInput past end of file in module KORVIDAL at address BEEF:00A3\r\n"
                           "\r\nDisk full in module KORVIDAL at address BEEF:00A3\r\n";
-    EXPECT_EQ(program.standard.output, console ? reports + kExitPrompt : shown(kUpToConverting) + reports);
+    EXPECT_EQ(program.standard.output, console ? "" : shown(kUpToConverting) + reports);
+    EXPECT_EQ(program.terminal.direct_output(), console ? reports + kExitPrompt : "");
     EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 10));
     EXPECT_EQ(program.files.open_handles(), 0);
     EXPECT_EQ(program.terminal.discards(), console ? 1 : 0);
   }
 }
 
-TEST(ProgramFrameTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
+TEST(ProgramTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
   MemoryProgram program;
-  use_console(program);
+  program.use_console(kKeyA);
   program.files.add_file("DEFS.CON", "define A 1\r\n");
   program.files.limit_space(20);
-  EXPECT_EQ(program.run(), 0);
-  EXPECT_EQ(program.standard.output, report(program, error::kDiskFull, location::kNormalEnd) + kExitPrompt);
+  EXPECT_EQ(program.run(), error::kDiskFull);
+  EXPECT_EQ(program.terminal.direct_output(), report(program, error::kDiskFull, location::kNormalEnd) + kExitPrompt);
   EXPECT_EQ(program.terminal.row_text(8).substr(0, 32), "for LameDuke and my Vellumark TC");
   EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 20));
 }
 
-TEST(ProgramFrameTest, No87EntryIsEchoedBeforeAnythingElse) {
+TEST(ProgramTest, No87EntryIsEchoedBeforeAnythingElse) {
   struct Case {
     std::optional<std::string> value;
     std::string echoed;
@@ -153,7 +161,7 @@ TEST(ProgramFrameTest, No87EntryIsEchoedBeforeAnythingElse) {
   }
 }
 
-TEST(ProgramFrameTest, QuitKeyTouchesNoFile) {
+TEST(ProgramTest, QuitKeyTouchesNoFile) {
   for (std::string key : {"x", "X", "xa"}) {
     SCOPED_TRACE(key);
     MemoryProgram program;
@@ -167,18 +175,33 @@ TEST(ProgramFrameTest, QuitKeyTouchesNoFile) {
   }
 }
 
-TEST(ProgramFrameTest, QuitKeyFromTheKeyboard) {
+TEST(ProgramTest, QuitKeyFromTheKeyboard) {
   for (std::uint8_t key : {std::uint8_t{'x'}, std::uint8_t{'X'}}) {
     SCOPED_TRACE(key);
     MemoryProgram program;
-    use_console(program, KeyEntry{key, 0x2D});
+    program.use_console(KeyEntry{key, 0x2D});
     EXPECT_EQ(program.run(), 0);
-    EXPECT_TRUE(program.files.log().empty());
+    // The whole run: the lines on the screen, the wait, the one key taken,
+    // and everything put back; no file request, nothing more shown.
+    const std::vector<std::string> whole_run = {
+        "system: take over settings",
+        "terminal: start",
+        "screen: hide cursor",
+        "screen: put 1,1 " + text::kTitle,
+        "screen: cursor 2,1",
+        "screen: put 2,1 " + text::kPrompt,
+        "screen: cursor 3,1",
+        "keyboard: wait",
+        "keyboard: take " + std::to_string(key) + " scan 45",
+        "terminal: put back",
+        "system: put back settings",
+    };
+    EXPECT_EQ(program.log.events(), whole_run);
     EXPECT_EQ(program.standard.output, "");
   }
 }
 
-TEST(ProgramFrameTest, OtherKeysStartTheConversion) {
+TEST(ProgramTest, OtherKeysStartTheConversion) {
   for (const std::string& key : std::vector<std::string>{"y", " ", "\r", std::string(1, '\0'), "\xD8", "\x18"}) {
     SCOPED_TRACE(::testing::PrintToString(key));
     MemoryProgram program;
@@ -190,7 +213,7 @@ TEST(ProgramFrameTest, OtherKeysStartTheConversion) {
   }
 }
 
-TEST(ProgramFrameTest, EndOfRedirectedInputIsANormalEndBeforeAnyFile) {
+TEST(ProgramTest, EndOfRedirectedInputIsANormalEndBeforeAnyFile) {
   for (bool output_console : {false, true}) {
     SCOPED_TRACE(output_console ? "output on the console" : "output redirected");
     MemoryProgram program;
@@ -205,160 +228,186 @@ TEST(ProgramFrameTest, EndOfRedirectedInputIsANormalEndBeforeAnyFile) {
   }
 }
 
-TEST(ProgramFrameTest, MissingDefsConReportIsTheLastOutputWhenRedirected) {
+TEST(ProgramTest, MissingDefsConReportIsTheLastOutputWhenRedirected) {
   MemoryProgram program;
   program.system.base = 0x0A1F;
-  EXPECT_EQ(program.run(), 0);
+  EXPECT_EQ(program.run(), error::kFileNotFound);
   EXPECT_EQ(program.standard.output,
             shown(kUpToOpeningDefinitions) + "\r\nFile not found in module KORVIDAL at address 0A1F:0047\r\n");
 }
 
-// A host that notes, in one list, the moments of the termination path that
-// the user can tell apart: what standard output holds at each write-out and
-// close of NAMES.H, at the pause, the key discard and wait of the exit
-// prompt, and when the terminal and the settings are put back.
-class OrderRecordingHost {
- public:
-  explicit OrderRecordingHost(MemoryProgram& program)
-      : program_(program), files_(*this), terminal_(*this), system_(*this) {}
-
-  int run() {
-    host::Host host{files_, program_.standard, terminal_, system_};
-    return run_program(host);
+TEST(ProgramTest, ExitCodeIsTheNumberOfTheFirstErrorReported) {
+  using host::FileCondition;
+  struct Case {
+    const char* what;
+    std::function<void(MemoryProgram&)> prepare;
+    int exit_code;
+  };
+  const std::string defs = "define A 1\r\n";
+  const std::vector<Case> cases = {
+      {"conversion", [&](MemoryProgram& p) { p.files.add_file("DEFS.CON", defs); }, 0},
+      {"quit key", [](MemoryProgram& p) { p.standard.input = "x"; }, 0},
+      {"standard input empty", [](MemoryProgram& p) { p.standard.input.clear(); }, 0},
+      {"DEFS.CON missing", [](MemoryProgram&) {}, 53},
+      {"DEFS.CON missing, exit prompt on the console", [](MemoryProgram& p) { p.use_console(kKeyA); }, 53},
+      {"DEFS.CON empty", [](MemoryProgram& p) { p.files.add_file("DEFS.CON", ""); }, 62},
+      {"DEFS.CON a directory",
+       [](MemoryProgram& p) { p.files.add_file("DEFS.CON", "", host::FileKind::kDirectory); }, 75},
+      {"item over the limit", [](MemoryProgram& p) { p.files.add_file("DEFS.CON", std::string(40000, 'L')); }, 5},
+      {"NAMES.H held by another program",
+       [&](MemoryProgram& p) {
+         p.files.add_file("DEFS.CON", defs);
+         p.files.fail_next(Request::kCreate, "NAMES.H", FileCondition::kSharingConflict);
+       },
+       70},
+      {"no free handle for NAMES.H",
+       [&](MemoryProgram& p) {
+         p.files.add_file("DEFS.CON", defs);
+         p.files.fail_next(Request::kCreate, "NAMES.H", FileCondition::kNoFreeHandle);
+       },
+       67},
+      {"read fault",
+       [&](MemoryProgram& p) {
+         p.files.add_file("DEFS.CON", defs);
+         p.files.fail_next(Request::kRead, "DEFS.CON", FileCondition::kHardwareFault);
+       },
+       57},
+      {"disk full at the final write-out",
+       [&](MemoryProgram& p) {
+         p.files.add_file("DEFS.CON", defs);
+         p.files.limit_space(20);
+       },
+       61},
+      {"input past the end, then disk full while closing",
+       [](MemoryProgram& p) {
+         p.files.add_file("DEFS.CON", "define A 1\r\n   ");
+         p.files.limit_space(10);
+       },
+       62},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryProgram program;
+    c.prepare(program);
+    EXPECT_EQ(program.run(), c.exit_code);
+    EXPECT_TRUE(program.terminal.put_back_done());
+    EXPECT_EQ(program.files.open_handles(), 0);
   }
-
-  // Each event with the number of bytes standard output held at that moment.
-  const std::vector<std::string>& events() const { return events_; }
-
- private:
-  void note(const std::string& what) {
-    events_.push_back(what + " @" + std::to_string(program_.standard.output.size()));
-  }
-
-  class Files final : public host::FileSystem {
-   public:
-    explicit Files(OrderRecordingHost& owner) : owner_(owner), real_(owner.program_.files) {}
-    std::optional<std::string> current_directory() override { return real_.current_directory(); }
-    std::vector<std::string> current_directory_entries() override { return real_.current_directory_entries(); }
-    std::optional<host::FileIdentity> identify(const std::string& name) override { return real_.identify(name); }
-    host::FileOpen open_for_reading(const std::string& name) override { return real_.open_for_reading(name); }
-    host::FileOpen open_for_writing(const std::string& name) override {
-      host::FileOpen opened = real_.open_for_writing(name);
-      if (opened.ok()) names_handle_ = opened.handle;
-      return opened;
-    }
-    host::FileCondition create_empty(const std::string& name) override { return real_.create_empty(name); }
-    host::BlockRead read_block(host::FileHandle handle, std::span<std::uint8_t> into) override {
-      return real_.read_block(handle, into);
-    }
-    host::BlockWrite write_block(host::FileHandle handle, std::span<const std::uint8_t> bytes) override {
-      owner_.note("write " + std::to_string(bytes.size()));
-      return real_.write_block(handle, bytes);
-    }
-    host::FileCondition cut_to_zero(host::FileHandle handle) override { return real_.cut_to_zero(handle); }
-    host::FileCondition close(host::FileHandle handle) override {
-      if (handle == names_handle_) owner_.note("close NAMES.H");
-      return real_.close(handle);
-    }
-
-   private:
-    OrderRecordingHost& owner_;
-    host::memory::MemoryFileSystem& real_;
-    host::FileHandle names_handle_ = host::kNoHandle;
-  };
-
-  class Screen final : public host::Terminal {
-   public:
-    explicit Screen(OrderRecordingHost& owner) : owner_(owner), real_(owner.program_.terminal) {}
-    void start() override { real_.start(); }
-    bool screen_addressable() override { return real_.screen_addressable(); }
-    host::ScreenGeometry geometry() override { return real_.geometry(); }
-    void put_char(int row, int column, std::uint8_t byte) override { real_.put_char(row, column, byte); }
-    void scroll_up(int top_row, int bottom_row) override { real_.scroll_up(top_row, bottom_row); }
-    void hide_cursor() override { real_.hide_cursor(); }
-    void place_cursor(int row, int column) override { real_.place_cursor(row, column); }
-    void flush() override { real_.flush(); }
-    void write_direct(std::string_view bytes) override { real_.write_direct(bytes); }
-    bool keyboard_present() override { return real_.keyboard_present(); }
-    void wait_for_key_press() override { real_.wait_for_key_press(); }
-    std::optional<KeyEntry> take_key() override { return real_.take_key(); }
-    bool enhanced_keyboard() override { return real_.enhanced_keyboard(); }
-    void discard_typed_ahead() override {
-      owner_.note("discard keys");
-      real_.discard_typed_ahead();
-    }
-    void wait_and_discard_one_key() override {
-      owner_.note("wait for a key");
-      real_.wait_and_discard_one_key();
-    }
-    void put_back() override {
-      owner_.note("terminal put back");
-      real_.put_back();
-    }
-
-   private:
-    OrderRecordingHost& owner_;
-    host::memory::MemoryTerminal& real_;
-  };
-
-  class System final : public host::SystemServices {
-   public:
-    explicit System(OrderRecordingHost& owner) : owner_(owner), real_(owner.program_.system) {}
-    std::optional<std::string> environment_value(const std::string& name) override {
-      return real_.environment_value(name);
-    }
-    void take_over_settings() override { real_.take_over_settings(); }
-    void put_back_settings() override {
-      owner_.note("settings put back");
-      real_.put_back_settings();
-    }
-    void pause_briefly() override {
-      owner_.note("pause");
-      real_.pause_briefly();
-    }
-    std::uint16_t load_base() override { return real_.load_base(); }
-
-   private:
-    OrderRecordingHost& owner_;
-    host::memory::MemorySystemServices& real_;
-  };
-
-  MemoryProgram& program_;
-  std::vector<std::string> events_;
-  Files files_;
-  Screen terminal_;
-  System system_;
-};
-
-std::string at(const std::string& what, std::size_t output_bytes) {
-  return what + " @" + std::to_string(output_bytes);
 }
 
-TEST(ProgramFrameTest, NormalEndWritesNamesHOutAfterTheClosingLines) {
+// Makes the next `request` on `name` (after `skip` of them) throw
+// std::bad_alloc, as the host's allocation failing inside it would;
+// `times` of them in a row.
+void fail_allocation(MemoryProgram& program, Request request, const std::string& name, int skip = 0,
+                     int times = 1) {
+  program.files.before_request = [=](Request asked, const std::string& on) mutable {
+    if (asked != request || on != name) return;
+    if (skip > 0) {
+      --skip;
+      return;
+    }
+    if (times > 0) {
+      --times;
+      throw std::bad_alloc();
+    }
+  };
+}
+
+TEST(ProgramTest, FailedAllocationIsOutOfMemoryThroughTheOneTerminationPath) {
+  const std::string defs = "define A 1\r\n";
+  const std::string names = kNamesHeaders + "#define A 1\r\n";
+  struct Case {
+    const char* what;
+    Request request;
+    std::string name;
+    int skip;
+    int times;
+    std::size_t lines_shown;
+    std::vector<std::uint16_t> report_locations;  // one report of 7 for each
+    std::optional<std::string> names_after;
+    int handles_left_open = 0;
+  };
+  const std::vector<Case> cases = {
+      {"opening DEFS.CON", Request::kOpenRead, "DEFS.CON", 0, 1, kUpToOpeningDefinitions,
+       {location::kOpenDefinitions}, std::nullopt},
+      {"opening NAMES.H", Request::kOpenWrite, "NAMES.H", 0, 1, kUpToOpeningNames, {location::kOpenNames},
+       std::nullopt},
+      // Close all still writes out the header lines.
+      {"reading DEFS.CON", Request::kRead, "DEFS.CON", 0, 1, kUpToConverting, {location::kReadItem},
+       kNamesHeaders},
+      // The block goes with the failed write, as with any failed write;
+      // the old contents were cut before it.
+      {"the final write-out", Request::kWrite, "NAMES.H", 0, 1, kAllLines, {location::kNormalEnd}, ""},
+      // The second pass of Close all closes it.
+      {"closing NAMES.H", Request::kClose, "NAMES.H", 0, 1, kAllLines, {location::kNormalEnd}, names},
+      // Failing for good: the second failure ends the closing, and the
+      // program ends all the same; only its handle stays open.
+      {"closing NAMES.H, for good", Request::kClose, "NAMES.H", 0, 1000, kAllLines,
+       {location::kNormalEnd, location::kNormalEnd}, names, 1},
+  };
+  for (bool console : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (console ? ", on the console" : ", redirected"));
+      MemoryProgram program;
+      if (console) program.use_console(kKeyA);
+      program.files.add_file("DEFS.CON", defs);
+      fail_allocation(program, c.request, c.name, c.skip, c.times);
+      EXPECT_EQ(program.run(), error::kOutOfMemory);
+      std::string reports;
+      for (std::uint16_t at : c.report_locations) reports += report(program, error::kOutOfMemory, at);
+      if (console) {
+        EXPECT_EQ(program.terminal.direct_output(), reports + kExitPrompt);
+      } else {
+        EXPECT_EQ(program.standard.output, shown(c.lines_shown) + reports);
+      }
+      EXPECT_TRUE(program.terminal.put_back_done());
+      EXPECT_FALSE(program.system.taken_over);
+      EXPECT_EQ(program.files.open_handles(), c.handles_left_open);
+      if (c.names_after) {
+        EXPECT_EQ(program.names(), *c.names_after);
+      } else {
+        EXPECT_FALSE(program.files.exists("NAMES.H"));
+      }
+    }
+  }
+}
+
+TEST(ProgramTest, NormalEndWritesNamesHOutAfterTheClosingLines) {
   MemoryProgram program;
   program.files.add_file("DEFS.CON", "define A 1\r\n");
-  OrderRecordingHost recording(program);
-  EXPECT_EQ(recording.run(), 0);
-  std::size_t all = shown(kAllLines).size();
-  EXPECT_EQ(recording.events(), (std::vector<std::string>{at("write 134", all), at("close NAMES.H", all),
-                                                          at("terminal put back", all),
-                                                          at("settings put back", all)}));
+  EXPECT_EQ(program.run(), 0);
+  const std::vector<std::string> from_the_closing_lines = {
+      "stdout: " + text::kClosing1 + "\r\n" + text::kClosing2 + "\r\n",
+      "files: close DEFS.CON",
+      "files: cut NAMES.H",
+      "files: write NAMES.H 134 -> 134",
+      "files: close NAMES.H",
+      "terminal: put back",
+      "system: put back settings",
+  };
+  EXPECT_EQ(program.log.from("stdout: " + text::kClosing1), from_the_closing_lines);
 }
 
-TEST(ProgramFrameTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPrompt) {
+TEST(ProgramTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPrompt) {
   MemoryProgram program;
-  use_console(program);
+  program.use_console(kKeyA);
   program.files.add_file("DEFS.CON", "define A 1\r\n  ");  // 62 after the first item
-  OrderRecordingHost recording(program);
-  EXPECT_EQ(recording.run(), 0);
-  std::size_t report_end = report(program, error::kInputPastEndOfFile, location::kReadItem).size();
-  std::size_t prompt_shown = report_end + kExitPrompt.size() - 2;  // all but its last line end
-  std::size_t prompt_end = report_end + kExitPrompt.size();
-  EXPECT_EQ(recording.events(),
-            (std::vector<std::string>{at("write 134", report_end), at("close NAMES.H", report_end),
-                                      at("pause", prompt_shown), at("discard keys", prompt_shown),
-                                      at("wait for a key", prompt_shown), at("terminal put back", prompt_end),
-                                      at("settings put back", prompt_end)}));
+  EXPECT_EQ(program.run(), error::kInputPastEndOfFile);
+  const std::vector<std::string> from_the_report = {
+      "screen: direct " + report(program, error::kInputPastEndOfFile, location::kReadItem),
+      "files: close DEFS.CON",
+      "files: cut NAMES.H",
+      "files: write NAMES.H 134 -> 134",
+      "files: close NAMES.H",
+      "screen: direct " + kExitPrompt.substr(0, kExitPrompt.size() - 2),  // all but the line end after the key
+      "system: pause",
+      "keyboard: discard typed-ahead keys",
+      "keyboard: wait for a key and discard it",
+      "screen: direct \r\n",
+      "terminal: put back",
+      "system: put back settings",
+  };
+  EXPECT_EQ(program.log.from("screen: direct "), from_the_report);
   EXPECT_EQ(program.names(), kNamesHeaders + "#define A 1\r\n");
 }
 

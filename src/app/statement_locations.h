@@ -1,7 +1,13 @@
-// The statement locations of the driver's statements that can fail: the
-// number a run-time error report shows after the load base. Every
-// statement has its own value, and the values grow in the order of the
-// driver's steps.
+// The statement locations: for each statement of the driver that can fail,
+// the number that its run-time error report shows after the load base, as
+// in "File not found in module KORVIDAL at address 1A2B:0047". Each
+// statement has its own value, and the values grow in the order in which
+// the driver runs the statements, so a report tells which statement failed.
+//
+// The values are fixed: users compare reports from run to run and with
+// those of earlier versions, and the tests compare them byte for byte.
+// Never change or reuse one; a new statement gets a new value between its
+// neighbours.
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,22 @@
 #include "console/console.h"
 
 #include "console/key_value.h"
-#include "errors/run_time_error.h"
+#include "errors/message_table.h"
 
 namespace korvidal::console {
 
-Console::Console(host::StandardHandles& standard, host::Terminal& terminal)
-    : standard_(standard), terminal_(terminal) {}
+namespace {
+
+void write_each_byte(host::StandardHandles& standard, std::string_view bytes) {
+  for (char c : bytes) standard.write_output_byte(static_cast<std::uint8_t>(c));
+}
+
+}  // namespace
+
+Console::Console(host::StandardHandles& standard, host::Terminal& terminal, host::SystemServices& system)
+    : standard_(standard), terminal_(terminal), system_(system) {}
+
+void Console::show_before_start(std::string_view bytes) { write_each_byte(standard_, bytes); }
 
 void Console::start() {
   output_redirected_ = !standard_.output_is_console();
@@ -34,21 +44,32 @@ void Console::wait_for_key_press() {
   if (terminal_.keyboard_present()) terminal_.wait_for_key_press();
 }
 
-std::string Console::read_key() {
+std::optional<std::string> Console::read_key() {
   if (!input_redirected_) return read_key_value(terminal_);
   std::optional<std::uint8_t> byte = standard_.read_input_byte();
-  if (!byte) errors::take_normal_end();
+  if (!byte) return std::nullopt;
   return std::string(1, static_cast<char>(*byte));
 }
 
-void Console::put_back() { terminal_.put_back(); }
-
-std::string upper_case(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+void Console::show_report(std::string_view bytes) {
+  if (screen_) {
+    terminal_.write_direct(bytes);
+  } else {
+    write_each_byte(standard_, bytes);
   }
-  return out;
 }
+
+void Console::exit_prompt() {
+  if (input_redirected_ || output_redirected_) return;
+  std::string prompt = "\r\n";
+  prompt += errors::message_text(errors::piece::kHitAnyKey);
+  show_report(prompt);
+  system_.pause_briefly();
+  terminal_.discard_typed_ahead();
+  terminal_.wait_and_discard_one_key();
+  show_report("\r\n");
+}
+
+void Console::put_back() { terminal_.put_back(); }
 
 }  // namespace korvidal::console

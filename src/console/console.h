@@ -1,29 +1,41 @@
-// The console: where message lines go and where the key comes from.
+// The console: everything the program shows, and where the key comes from.
 //
 // Console start fixes the redirection marks: standard output and standard
 // input each count as the console only when they are the interactive
 // terminal. Lines go to the screen when standard output is the console and
 // to standard output otherwise; the key comes from the keyboard when
 // standard input is the console and from standard input otherwise.
+//
+// The error reports and the exit prompt are not message lines: they go out
+// as the system's own console output, at the cursor, when the lines go to
+// the screen, and byte by byte to standard output otherwise.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/screen_writer.h"
 #include "console/stdout_line_writer.h"
 #include "host/standard_handles.h"
+#include "host/system_services.h"
 #include "host/terminal.h"
 
 namespace korvidal::console {
 
 class Console {
  public:
-  Console(host::StandardHandles& standard, host::Terminal& terminal);
+  // `system` gives the short pause of the exit prompt.
+  Console(host::StandardHandles& standard, host::Terminal& terminal, host::SystemServices& system);
 
-  // Console start: the redirection marks (standard output first), the
-  // screen's size and cursor, the keyboard watched. Shows nothing.
+  // Writes `bytes` byte by byte to standard output before start(): the
+  // program's first output, which comes before the terminal is prepared.
+  void show_before_start(std::string_view bytes);
+
+  // Fixes the redirection marks (standard output first), learns the
+  // screen's size and cursor, and starts watching the keyboard. Shows
+  // nothing.
   void start();
 
   bool output_redirected() const { return output_redirected_; }
@@ -37,9 +49,17 @@ class Console {
   void wait_for_key_press();
 
   // The key value of the front key, never waiting. With standard input as
-  // the key source its next byte is the key, and its end takes the normal
-  // end of the program.
-  std::string read_key();
+  // the key source its next byte is the key; nothing when it has ended.
+  std::optional<std::string> read_key();
+
+  // Writes the bytes of a run-time error report, unchanged; cannot fail.
+  void show_report(std::string_view bytes);
+
+  // The exit prompt after an error: nothing when standard input or output
+  // is redirected; otherwise "Hit any key to return to system" on a line of
+  // its own, the short pause, the keys typed so far thrown away, one key
+  // waited for and thrown away, and a line end.
+  void exit_prompt();
 
   // Shows the cursor again and puts the terminal back as it was found.
   void put_back();
@@ -47,13 +67,11 @@ class Console {
  private:
   host::StandardHandles& standard_;
   host::Terminal& terminal_;
+  host::SystemServices& system_;
   bool output_redirected_ = false;
   bool input_redirected_ = false;
   std::unique_ptr<ScreenWriter> screen_;
   std::unique_ptr<StdoutLineWriter> plain_;
 };
-
-// a to z made A to Z; every other byte and the length stay.
-std::string upper_case(std::string_view text);
 
 }  // namespace korvidal::console

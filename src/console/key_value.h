@@ -1,5 +1,5 @@
-// What Read key makes of the key buffer: the key value, a string of 0, 1 or
-// 2 bytes, from the front entry's character code and PC scan code.
+// What the key read makes of the key buffer: the key value, a string of 0,
+// 1 or 2 bytes, from the front entry's character code and PC scan code.
 #pragma once
 
 #include <optional>

@@ -1,7 +1,8 @@
-// Show line on the text screen: the cursor model of the PC screen, with the
-// fit rule, wrapping at the right edge, the scrolling area of rows 1 to H-1
-// (the bottom row is never moved or written) and the scroll that is pending
-// when the program starts with the cursor on the bottom row.
+// Message lines on the text screen: the cursor model of the PC screen. A
+// text that does not fit into the rest of the cursor's row starts on the
+// next row; a text wraps at the right edge; only rows 1 to H-1 scroll (the
+// bottom row is never moved or written); and a program that starts with the
+// cursor on the bottom row scrolls once before its first line.
 #pragma once
 
 #include <string_view>

@@ -1,6 +1,6 @@
-// Show line when standard output is the output target (redirected, or a
-// terminal that takes no control sequences): plain bytes, one write per
-// byte, every line ending in CR LF.
+// Message lines when they go to standard output (redirected, or a terminal
+// that takes no control sequences): plain bytes, one write per byte, every
+// line ending in CR LF.
 #pragma once
 
 #include <string_view>

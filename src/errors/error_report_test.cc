@@ -10,6 +10,17 @@
 namespace korvidal::errors {
 namespace {
 
+TEST(ExitCodeTest, NumberedErrorsGiveTheirNumberTheOthers255) {
+  EXPECT_EQ(exit_code_after(0), 0);
+  // Every numbered error fits in a byte, so the exit code is its number.
+  for (ErrorCode number = 1; number <= 255; ++number) EXPECT_EQ(exit_code_after(number), number);
+  for (ErrorCode code : {error::kRequiresDos210, error::kDosMemoryArenaError, error::kFarHeapCorrupt,
+                         error::kFloatingPointNotLoaded}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(exit_code_after(code), 255);
+  }
+}
+
 TEST(ErrorReportTest, NumberedErrorCarriesModuleAndAddress) {
   EXPECT_EQ(report_bytes(error::kFileNotFound, 0x0A1F, 0x0047),
             "\r\nFile not found in module KORVIDAL at address 0A1F:0047\r\n");

@@ -4,6 +4,4 @@ namespace korvidal::errors {
 
 void raise_run_time_error(ErrorCode code) { throw RunTimeError(code); }
 
-void take_normal_end() { throw NormalEnd(); }
-
 }  // namespace korvidal::errors

@@ -49,6 +49,16 @@ constexpr std::uint8_t message_class(ErrorCode code) { return static_cast<std::u
 constexpr std::uint8_t message_number(ErrorCode code) { return static_cast<std::uint8_t>(code & 0xFF); }
 constexpr bool is_startup_failure(ErrorCode code) { return code >= 0x9800; }
 
+// The process's exit code when `first` is the first run-time error the run
+// reported (0: none): the error's number, so a script can tell a failed
+// run from a good one and see why it failed; 255 for the start-up failures
+// and the low-level fault, which carry no number of their own.
+constexpr int exit_code_after(ErrorCode first) {
+  if (first == 0) return 0;
+  if (message_class(first) != 0) return 255;
+  return message_number(first);
+}
+
 // Deliberately not derived from std::exception: no general handler anywhere
 // can take a run-time error by accident.
 class RunTimeError {
@@ -60,11 +70,6 @@ class RunTimeError {
   ErrorCode code_;
 };
 
-// The driver's normal end (after the closing lines or the quit key) and the
-// end of a redirected standard input at the key read.
-class NormalEnd {};
-
 [[noreturn]] void raise_run_time_error(ErrorCode code);
-[[noreturn]] void take_normal_end();
 
 }  // namespace korvidal::errors

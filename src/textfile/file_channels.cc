@@ -1,12 +1,20 @@
 #include "textfile/file_channels.h"
 
+#include <new>
+
 namespace korvidal::textfile {
 
 FileChannels::~FileChannels() {
   // Only reached with channels still open when the program is torn down
-  // without its termination path (tests); give the handles back.
+  // without its termination path (tests), or after the termination path
+  // gave up closing for want of memory; give the handles back. A handle
+  // whose close fails even here is given back by the end of the process.
   for (auto& slot : slots_) {
-    if (slot) files_.close(slot->handle);
+    if (!slot) continue;
+    try {
+      files_.close(slot->handle);
+    } catch (const std::bad_alloc&) {
+    }
   }
 }
 

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "errors/run_time_error.h"
+#include "host/ascii.h"
 
 namespace korvidal::textfile {
 namespace {
 
 constexpr std::size_t kMaxFullPath = 129;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+using host::ascii::upper;
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 

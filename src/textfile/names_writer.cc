@@ -71,18 +71,11 @@ void flush(FileChannels& channels, OutputChannel& channel) {
 void put_byte(FileChannels& channels, OutputChannel& channel, std::uint8_t byte) {
   if (channel.fill == kBlockSize) flush(channels, channel);
   channel.buffer[channel.fill++] = byte;
-  if (byte == 0x0D) {
-    channel.column = 0;
-  } else if (byte >= 0x20) {
-    ++channel.column;  // wraps from 255 to 0
-  }
 }
 
 // The same as put_byte() for each byte of the text of a line, copying as
 // many as the buffer has room for at a time: the buffer is written out at
-// the same moments, when a byte arrives while it is full. The column count
-// is not followed through the text: the carriage return that Write line puts
-// right after it sets the count to 0 whatever the text held.
+// the same moments, when a byte arrives while it is full.
 void put_line_text(FileChannels& channels, OutputChannel& channel, std::string_view bytes) {
   while (!bytes.empty()) {
     if (channel.fill == kBlockSize) flush(channels, channel);

@@ -47,6 +47,26 @@ PATH_FILE_ACCESS_ERROR = b"Path/File access error"
 ILLEGAL_FUNCTION_CALL = b"Illegal function call"
 DEVICE_IO_ERROR = b"Device I/O error"
 TOO_MANY_FILES = b"Too many files"
+PATH_NOT_FOUND = b"Path not found"
+OUT_OF_MEMORY = b"Out of memory"
+OUT_OF_STRING_SPACE = b"Out of string space"
+
+# The exit code after a run-time error: the number of the first one reported.
+ERROR_NUMBERS = {
+    ILLEGAL_FUNCTION_CALL: 5,
+    OUT_OF_MEMORY: 7,
+    OUT_OF_STRING_SPACE: 14,
+    FILE_NOT_FOUND: 53,
+    FILE_ALREADY_OPEN: 55,
+    DEVICE_IO_ERROR: 57,
+    DISK_FULL: 61,
+    INPUT_PAST_END: 62,
+    TOO_MANY_FILES: 67,
+    DEVICE_UNAVAILABLE: 68,
+    PERMISSION_DENIED: 70,
+    PATH_FILE_ACCESS_ERROR: 75,
+    PATH_NOT_FOUND: 76,
+}
 
 
 def lines(*texts):
@@ -420,8 +440,10 @@ class KorvidalTestCase(unittest.TestCase):
 
     def assertReports(self, run, shown_before, *texts):
         """Standard output is shown_before followed by exactly one report per
-        text, in order, and the exit code is 0. Returns the reports."""
-        self.assertEqual(run.exit_code, 0)
+        text, in order, and the exit code is the number of the first (0 when
+        there is none). Returns the reports."""
+        self.assertEqual(run.exit_code, ERROR_NUMBERS[texts[0]] if texts else 0,
+                         "exit code: the number of the first error")
         self.assertEqual(run.stderr, b"")
         self.assertEqual(run.stdout[:len(shown_before)], shown_before,
                          "standard output up to the report")

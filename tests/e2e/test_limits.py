@@ -60,23 +60,24 @@ def start_program(folder: Folder) -> subprocess.Popen:
     return program
 
 
-def finish_program(program: subprocess.Popen) -> bytes:
-    """Waits for the program to end; its standard output."""
+def finish_program(program: subprocess.Popen, exit_code: int = 0) -> bytes:
+    """Waits for the program to end with exit_code (after a run-time error,
+    its number); its standard output."""
     try:
         out, _ = program.communicate(timeout=GENEROUS)
     except subprocess.TimeoutExpired:
         program.kill()
         program.communicate()
         raise AssertionError(f"the program did not end within {GENEROUS} s")
-    if program.returncode != 0:
-        raise AssertionError(f"exit code {program.returncode}")
+    if program.returncode != exit_code:
+        raise AssertionError(f"exit code {program.returncode}, not {exit_code}")
     return out
 
 
-def run_on(folder: Folder, defs: bytes) -> bytes:
+def run_on(folder: Folder, defs: bytes, exit_code: int = 0) -> bytes:
     with open(folder.file("DEFS.CON"), "wb") as out:
         out.write(defs)
-    return finish_program(start_program(folder))
+    return finish_program(start_program(folder), exit_code)
 
 
 class LimitTestCase(unittest.TestCase):
@@ -107,7 +108,7 @@ class GatheredLengthTest(LimitTestCase):
             with self.subTest(what):
                 folder = Folder()
                 self.addCleanup(folder.remove)
-                out = run_on(folder, before + line + b"\r\n")
+                out = run_on(folder, before + line + b"\r\n", exit_code=0 if converted else 5)
                 if converted:
                     item = line.strip(b'"').rstrip(b" ")
                     self.assertEqual(out, UP_TO_CONVERTING + CLOSING)
@@ -145,16 +146,17 @@ class LongItemTest(LimitTestCase):
 class DegenerateFileTest(LimitTestCase):
     def test_files_of_one_byte_repeated(self):
         cases = [
-            # (what, DEFS.CON, the screen expected: exact bytes or a pattern)
-            ("only spaces", b" " * 100_000, error_report(b"Input past end of file")),
-            ("only line feeds", b"\n" * 100_000, UP_TO_CONVERTING + CLOSING),
-            ("a million commas", b"," * 1_000_000, UP_TO_CONVERTING + CLOSING),
+            # (what, DEFS.CON, the screen expected: exact bytes or a pattern,
+            # the exit code)
+            ("only spaces", b" " * 100_000, error_report(b"Input past end of file"), 62),
+            ("only line feeds", b"\n" * 100_000, UP_TO_CONVERTING + CLOSING, 0),
+            ("a million commas", b"," * 1_000_000, UP_TO_CONVERTING + CLOSING, 0),
         ]
-        for what, defs, screen in cases:
+        for what, defs, screen, exit_code in cases:
             with self.subTest(what):
                 folder = Folder()
                 self.addCleanup(folder.remove)
-                out = run_on(folder, defs)
+                out = run_on(folder, defs, exit_code)
                 if isinstance(screen, bytes):
                     self.assertEqual(out, screen)
                 else:

@@ -4,8 +4,8 @@ import os
 import unittest
 
 from tests.e2e.korvidal_run import (
-    COMPLETED, PROMPTED, KorvidalTestCase, make_folder, names_h, read_file,
-    run_program, write_file)
+    COMPLETED, ERROR_NUMBERS, FILE_NOT_FOUND, PROMPTED, KorvidalTestCase, make_folder, names_h,
+    read_file, run_program, write_file)
 
 DEFS = b"define A 1\r\ndefine B 2\r\n"
 
@@ -30,15 +30,17 @@ class UnwritableOutputTest(KorvidalTestCase):
         self.assertEqual(read_file(folder, "NAMES.H"), names_h(b"define A 1", b"define B 2"))
 
     def test_full_device(self):
-        for defs, names in ((DEFS, names_h(b"define A 1", b"define B 2")),
-                            (None, None)):  # a missing DEFS.CON: the report is lost too
+        # A missing DEFS.CON: the report is lost too, but the exit code
+        # still tells the error.
+        for defs, names, exit_code in ((DEFS, names_h(b"define A 1", b"define B 2"), 0),
+                                       (None, None, ERROR_NUMBERS[FILE_NOT_FOUND])):
             with self.subTest(defs=defs):
                 folder = make_folder(self)
                 if defs is not None:
                     write_file(folder, "DEFS.CON", defs)
                 with open("/dev/full", "wb") as full:
                     run = run_program(folder, stdout=full)
-                self.assertEqual(run.exit_code, 0)
+                self.assertEqual(run.exit_code, exit_code)
                 self.assertEqual(read_file(folder, "NAMES.H"), names)
 
     def test_closed_standard_output(self):

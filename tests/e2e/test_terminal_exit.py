@@ -32,11 +32,12 @@ class ExitPromptTest(TerminalTestCase):
         session.send_keys("c")
         session.wait_for_shell()
         # The cursor goes to the start of the row after the prompt, and the
-        # shell works: neither b nor c reached it.
+        # shell works: neither b nor c reached it. The exit code is 53, the
+        # number of "File not found".
         self.assertEqual(session.screen()[7:9], [HIT_ANY_KEY, PROMPT.rstrip()])
         self.assertEqual(session.cursor(), (len(PROMPT) + 1, 9, True))
-        session.run_command("echo after")
-        session.wait_for(lambda: session.screen()[9:11] == ["after", PROMPT.rstrip()], "the shell's echo")
+        session.run_command("echo after $?")
+        session.wait_for(lambda: session.screen()[9:11] == ["after 53", PROMPT.rstrip()], "the shell's echo")
         self.assertFalse(self.converted())
 
     def test_no_prompt_when_a_standard_handle_is_redirected(self):

@@ -158,13 +158,13 @@ class WineEndToEndTest(unittest.TestCase):
 
     def test_missing_defs_con_is_reported_without_exit_prompt(self):
         run = self.run_both({}, b" ")
-        self.assertEqual(run.exit_code, 0)
+        self.assertEqual(run.exit_code, 53)  # the number of "File not found"
         self.assert_report(run.stdout, TITLE + PROMPT + OPENING, b"File not found")
         self.assertIsNone(run.names)
 
     def test_empty_defs_con_is_input_past_end_of_file(self):
         run = self.run_both({"DEFS.CON": b""}, b" ")
-        self.assertEqual(run.exit_code, 0)
+        self.assertEqual(run.exit_code, 62)  # the number of "Input past end of file"
         self.assert_report(run.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING,
                            b"Input past end of file")
         self.assertEqual(run.names, HEADER)
@@ -212,7 +212,7 @@ class WineEndToEndTest(unittest.TestCase):
         # 13990 bytes of NAMES.H find room for 8192.
         defs = b"".join(b"define NAME%04d %d\r\n" % (i, i) for i in range(600))
         run = self.run_on_full_disk(self.command, defs, "24k")
-        self.assertEqual(run["exit"], b"0\n")
+        self.assertEqual(run["exit"], b"61\n")  # the number of "Disk full"
         self.assert_report(run["stdout"], TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING, b"Disk full")
         expected = HEADER + b"".join(b"#define NAME%04d %d\r\n" % (i, i) for i in range(600))
         self.assertEqual(run["NAMES.H"], expected[:8192])

@@ -150,7 +150,8 @@ class WineConsoleTest(unittest.TestCase):
         self.assertEqual([r.rstrip() for r in rows[2:7]], ["", "Opening DEFS.CON...", "", rows[5].rstrip(), ""])
         self.assertRegex(rows[5].rstrip(), "^" + report + "$")
         self.assertFalse(any_row("EXIT=.*")(rows), "ended without waiting for a key")
-        pane.wait_for(text_at(9, "EXIT=0"), "the end after the exit prompt", keys=["Space"])
+        # The exit code is 53, the number of "File not found".
+        pane.wait_for(text_at(9, "EXIT=53"), "the end after the exit prompt", keys=["Space"])
         self.assertIsNone(self.names_h(folder))
 
 

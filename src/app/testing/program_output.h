@@ -1,27 +1,24 @@
-// For tests: what the program writes, as a user sees it. The header lines
-// that begin every NAMES.H, and the message lines that a redirected
-// standard output receives, in their order.
+// For tests: what the program writes, as a user sees it, built from the
+// program's own texts. The header lines that begin every NAMES.H, the
+// message lines that a redirected standard output receives, in their
+// order, and the exit prompt.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
+#include "errors/message_table.h"
+
 namespace korvidal::app::testing {
 
-inline const std::string kNamesHeaders =
-    "// This names.h file created using KORVIDAL\r\n"
-    "// Be careful when changing this file - it is parsed by Editart and Build.\r\n";
+inline const std::string kNamesHeaders = text::kHeader1 + "\r\n" + text::kHeader2 + "\r\n";
 
 inline const std::vector<std::string> kShownLines = {
-    "KORVIDAL - DEFS.CON to NAMES.H converter",
-    "Press X to quit, any other key to start conversion.",
-    "",
-    "Opening DEFS.CON...",
-    "Opening NAMES.H...",
-    "Converting...",
-    "Done! I originally wrote this program for making a names.h file",
-    "for LameDuke and my Vellumark TC",
+    text::kTitle,         text::kPrompt,     "",
+    text::kOpeningDefinitions, text::kOpeningNames, text::kConverting,
+    text::kClosing1,      text::kClosing2,
 };
 
 // How many of those lines are out at each stage of a run.
@@ -37,5 +34,9 @@ inline std::string shown(std::size_t lines) {
   for (std::size_t i = 0; i < lines; ++i) out += kShownLines[i] + "\r\n";
   return out;
 }
+
+// The exit prompt as a whole: its line, and the line end after the key.
+inline const std::string kExitPrompt =
+    "\r\n" + std::string(errors::message_text(errors::piece::kHitAnyKey)) + "\r\n";
 
 }  // namespace korvidal::app::testing

@@ -18,7 +18,22 @@ const char* request_name(Request request) {
   return "?";
 }
 
-MemoryFileSystem::MemoryFileSystem() = default;
+MemoryFileSystem::MemoryFileSystem() : own_log_(std::make_unique<EventLog>()), events_(*own_log_) {}
+
+MemoryFileSystem::MemoryFileSystem(EventLog& log) : events_(log) {}
+
+void MemoryFileSystem::record(const RequestRecord& done) {
+  log_.push_back(done);
+  // Built by appending: GCC 12 at -O3 takes a chain of + for overlapping
+  // copies.
+  std::string event = "files: ";
+  event.append(request_name(done.request)).append(" ").append(done.name);
+  if (done.request == Request::kRead || done.request == Request::kWrite) {
+    event.append(" ").append(std::to_string(done.asked)).append(" -> ").append(std::to_string(done.done));
+  }
+  if (done.failure != FileCondition::kNone) event.append(": ").append(condition_name(done.failure));
+  events_.note(std::move(event));
+}
 
 void MemoryFileSystem::add_file(const std::string& name, const std::string& bytes, FileKind kind) {
   std::uint64_t serial = next_serial_++;
@@ -61,6 +76,7 @@ std::vector<RequestRecord> MemoryFileSystem::log_of(Request request) const {
 }
 
 FileCondition MemoryFileSystem::injected(Request request, const std::string& name) {
+  if (before_request) before_request(request, name);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->request != request || it->name != name) continue;
     if (it->skip > 0) {
@@ -106,7 +122,7 @@ FileOpen MemoryFileSystem::open(Request request, const std::string& name) {
       result.failure = FileCondition::kAccessRefused;
     }
   }
-  log_.push_back(RequestRecord{request, name, 0, 0, result.failure});
+  record(RequestRecord{request, name, 0, 0, result.failure});
   if (!result.ok()) return result;
   result.handle = next_handle_++;
   result.kind = files_.at(it->second).kind;
@@ -125,7 +141,7 @@ FileOpen MemoryFileSystem::open_for_writing(const std::string& name) {
 
 FileCondition MemoryFileSystem::create_empty(const std::string& name) {
   FileCondition failure = injected(Request::kCreate, name);
-  log_.push_back(RequestRecord{Request::kCreate, name, 0, 0, failure});
+  record(RequestRecord{Request::kCreate, name, 0, 0, failure});
   if (failure == FileCondition::kNone && !exists(name)) add_file(name, "");
   return failure;
 }
@@ -143,7 +159,7 @@ BlockRead MemoryFileSystem::read_block(FileHandle handle, std::span<std::uint8_t
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(open_file.position), result.count, into.begin());
     open_file.position += result.count;
   }
-  log_.push_back(RequestRecord{Request::kRead, name, into.size(), result.count, result.failure});
+  record(RequestRecord{Request::kRead, name, into.size(), result.count, result.failure});
   return result;
 }
 
@@ -169,7 +185,7 @@ BlockWrite MemoryFileSystem::write_block(FileHandle handle, std::span<const std:
     }
     open_file.position += result.accepted;
   }
-  log_.push_back(RequestRecord{Request::kWrite, name, bytes.size(), result.accepted, result.failure});
+  record(RequestRecord{Request::kWrite, name, bytes.size(), result.accepted, result.failure});
   return result;
 }
 
@@ -177,7 +193,7 @@ FileCondition MemoryFileSystem::cut_to_zero(FileHandle handle) {
   const std::string& name = name_of(handle);
   FileCondition failure = injected(Request::kCut, name);
   if (failure == FileCondition::kNone) file_of(handle).bytes.clear();
-  log_.push_back(RequestRecord{Request::kCut, name, 0, 0, failure});
+  record(RequestRecord{Request::kCut, name, 0, 0, failure});
   return failure;
 }
 
@@ -187,7 +203,7 @@ FileCondition MemoryFileSystem::close(FileHandle handle) {
   std::string name = it->second.name;
   FileCondition failure = injected(Request::kClose, name);
   handles_.erase(it);  // given back whether the close fails or not
-  log_.push_back(RequestRecord{Request::kClose, name, 0, 0, failure});
+  record(RequestRecord{Request::kClose, name, 0, 0, failure});
   return failure;
 }
 

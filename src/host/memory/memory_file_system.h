@@ -1,15 +1,20 @@
 // An in-memory file system for tests: files are byte vectors in one
 // directory, any request can be made to fail with any condition, the space
-// left for writing can be limited, and every request is recorded.
+// left for writing can be limited, and every request is recorded: in its own
+// list of records, and as an event of the host's log ("files: read DEFS.CON
+// 512 -> 12", "files: close NAMES.H: write fault").
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/file_system.h"
+#include "host/memory/event_log.h"
 
 namespace korvidal::host::memory {
 
@@ -27,7 +32,9 @@ struct RequestRecord {
 
 class MemoryFileSystem final : public FileSystem {
  public:
+  // Alone, with a log of its own, or writing to the host's shared log.
   MemoryFileSystem();
+  explicit MemoryFileSystem(EventLog& log);
 
   // ---- setting up ----
   void add_file(const std::string& name, const std::string& bytes,
@@ -42,6 +49,10 @@ class MemoryFileSystem final : public FileSystem {
   // Writes accept at most this many more bytes in all; a write that does
   // not fit is accepted in part and reports `why`.
   void limit_space(std::size_t bytes, FileCondition why = FileCondition::kNoRoom);
+  // Called at the start of every request with its kind and file name, before
+  // anything is done: a test can make a request throw, as the host's own
+  // allocation failing inside it would (std::bad_alloc).
+  std::function<void(Request, const std::string&)> before_request;
   // Every read returns at most this many bytes, however many were asked
   // for, as a pipe or a slow device may.
   void limit_read_size(std::size_t bytes) { read_limit_ = bytes; }
@@ -83,10 +94,13 @@ class MemoryFileSystem final : public FileSystem {
   };
 
   FileCondition injected(Request request, const std::string& name);
+  void record(const RequestRecord& done);
   FileOpen open(Request request, const std::string& name);
   File& file_of(FileHandle handle);
   const std::string& name_of(FileHandle handle);
 
+  std::unique_ptr<EventLog> own_log_;
+  EventLog& events_;
   std::map<std::string, std::uint64_t> names_;  // name -> serial
   std::map<std::uint64_t, File> files_;         // serial -> file
   std::map<FileHandle, OpenFile> handles_;

@@ -4,8 +4,24 @@
 
 namespace korvidal::host::memory {
 
+namespace {
+
+std::string position(int row, int column) { return std::to_string(row) + "," + std::to_string(column); }
+
+}  // namespace
+
 MemoryTerminal::MemoryTerminal(int width, int height, int cursor_row, int cursor_column)
-    : found_{width, height, cursor_row, cursor_column},
+    : MemoryTerminal(std::make_unique<EventLog>(), nullptr, width, height, cursor_row, cursor_column) {}
+
+MemoryTerminal::MemoryTerminal(EventLog& log, int width, int height, int cursor_row, int cursor_column)
+    : MemoryTerminal(nullptr, &log, width, height, cursor_row, cursor_column) {}
+
+MemoryTerminal::MemoryTerminal(std::unique_ptr<EventLog> own, EventLog* shared, int width, int height,
+                               int cursor_row, int cursor_column)
+    : own_log_(std::move(own)),
+      log_(shared != nullptr ? *shared : *own_log_),
+      direct_events_(log_, "screen: direct "),
+      found_{width, height, cursor_row, cursor_column},
       cells_(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), ' ')),
       cursor_row_(cursor_row),
       cursor_column_(cursor_column) {}
@@ -22,6 +38,12 @@ void MemoryTerminal::put_char(int row, int column, std::uint8_t byte) {
     throw std::out_of_range("put_char outside the screen");
   }
   cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = static_cast<char>(byte);
+  std::string cell(1, static_cast<char>(byte));
+  if (row != put_row_ || column != put_next_column_ || !log_.extend(put_event_, cell)) {
+    put_event_ = log_.note("screen: put " + position(row, column) + " " + cell);
+  }
+  put_row_ = row;
+  put_next_column_ = column + 1;
 }
 
 void MemoryTerminal::scroll_up(int top_row, int bottom_row) {
@@ -33,14 +55,27 @@ void MemoryTerminal::scroll_up(int top_row, int bottom_row) {
   }
   cells_[static_cast<std::size_t>(bottom_row - 1)] = std::string(static_cast<std::size_t>(found_.width), ' ');
   ++scrolls_;
+  log_.note("screen: scroll rows " + std::to_string(top_row) + "-" + std::to_string(bottom_row));
+}
+
+void MemoryTerminal::hide_cursor() {
+  log_.note("screen: hide cursor");
+  cursor_hidden_ = true;
 }
 
 void MemoryTerminal::place_cursor(int row, int column) {
+  log_.note("screen: cursor " + position(row, column));
   cursor_row_ = row;
   cursor_column_ = column;
 }
 
+void MemoryTerminal::write_direct(std::string_view bytes) {
+  direct_output_.append(bytes);
+  direct_events_.write(bytes);
+}
+
 void MemoryTerminal::wait_for_key_press() {
+  log_.note("keyboard: wait");
   ++waits_;
   if (keys_during_wait.empty()) throw std::logic_error("wait with no key to end it");
   KeyEntry key = keys_during_wait.front();
@@ -49,19 +84,30 @@ void MemoryTerminal::wait_for_key_press() {
 }
 
 std::optional<KeyEntry> MemoryTerminal::take_key() {
-  if (pending_keys.empty()) return std::nullopt;
+  if (pending_keys.empty()) {
+    log_.note("keyboard: nothing to take");
+    return std::nullopt;
+  }
   KeyEntry key = pending_keys.front();
   pending_keys.pop_front();
+  log_.note("keyboard: take " + std::to_string(key.character) + " scan " + std::to_string(key.scan_code));
   return key;
 }
 
 void MemoryTerminal::discard_typed_ahead() {
+  log_.note("keyboard: discard typed-ahead keys");
   ++discards_;
   pending_keys.clear();
 }
 
-void MemoryTerminal::wait_and_discard_one_key() { ++waits_; }
+void MemoryTerminal::wait_and_discard_one_key() {
+  log_.note("keyboard: wait for a key and discard it");
+  ++waits_;
+}
 
-void MemoryTerminal::put_back() { put_back_ = true; }
+void MemoryTerminal::put_back() {
+  log_.note("terminal: put back");
+  put_back_ = true;
+}
 
 }  // namespace korvidal::host::memory

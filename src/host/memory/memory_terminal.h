@@ -1,19 +1,27 @@
 // A terminal for tests: a grid of characters with a cursor, and a queue of
-// key entries. It records what the program asked of it.
+// key entries. What the program asked of it is kept in the host's log:
+// "screen: put 3,1 Opening DEFS.CON..." for the cells written one after
+// another on a row, "screen: direct ..." for the system's own console
+// output, "keyboard: wait", and so on.
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/memory/event_log.h"
 #include "host/terminal.h"
 
 namespace korvidal::host::memory {
 
 class MemoryTerminal final : public Terminal {
  public:
-  // A screen of `width` by `height` blank cells with the cursor at row, column.
-  MemoryTerminal(int width = 80, int height = 25, int cursor_row = 1, int cursor_column = 1);
+  // A screen of `width` by `height` blank cells with the cursor at row,
+  // column; alone, with a log of its own, or writing to the host's log.
+  explicit MemoryTerminal(int width = 80, int height = 25, int cursor_row = 1, int cursor_column = 1);
+  explicit MemoryTerminal(EventLog& log, int width = 80, int height = 25, int cursor_row = 1,
+                          int cursor_column = 1);
 
   // ---- setting up ----
   bool addressable = true;
@@ -39,15 +47,15 @@ class MemoryTerminal final : public Terminal {
   const std::string& direct_output() const { return direct_output_; }
 
   // ---- Terminal ----
-  void start() override {}
+  void start() override { log_.note("terminal: start"); }
   bool screen_addressable() override { return addressable; }
   ScreenGeometry geometry() override { return found_; }
   void put_char(int row, int column, std::uint8_t byte) override;
   void scroll_up(int top_row, int bottom_row) override;
-  void hide_cursor() override { cursor_hidden_ = true; }
+  void hide_cursor() override;
   void place_cursor(int row, int column) override;
   void flush() override {}
-  void write_direct(std::string_view bytes) override { direct_output_.append(bytes); }
+  void write_direct(std::string_view bytes) override;
   bool keyboard_present() override { return keyboard; }
   void wait_for_key_press() override;
   std::optional<KeyEntry> take_key() override;
@@ -57,6 +65,18 @@ class MemoryTerminal final : public Terminal {
   void put_back() override;
 
  private:
+  // Writes to `shared`, or to `own` when there is no shared log.
+  MemoryTerminal(std::unique_ptr<EventLog> own, EventLog* shared, int width, int height, int cursor_row,
+                 int cursor_column);
+
+  std::unique_ptr<EventLog> own_log_;
+  EventLog& log_;
+  JoinedOutput direct_events_;
+  // The cells written one after another: the event that holds them and
+  // where the next one would go.
+  std::size_t put_event_ = EventLog::kNoEvent;
+  int put_row_ = 0;
+  int put_next_column_ = 0;
   ScreenGeometry found_;
   std::vector<std::string> cells_;
   int cursor_row_;
