@@ -96,6 +96,37 @@ class WineConsoleTest(unittest.TestCase):
         pane.wait_for(text_at(2, "Press X to quit, any other key to start conversion."), "the prompt")
         return pane, folder
 
+    def start_shell(self, files):
+        """A pane running Wine's command shell in a fresh folder holding `files`;
+        returns the pane, the folder and the command line that starts the
+        program from that shell."""
+        folder = tempfile.mkdtemp(prefix="korvidal-shell-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        for name, content in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        command = "cd '%s' && clear && '%s' cmd; sleep 600" % (folder, self.command[0])
+        pane = Pane(self, 80, 25, command, self.prefix.environment)
+        pane.wait_for(any_row(r"Z:\\.*>"), "the shell's prompt")
+        return pane, folder, "Z:" + self.exe.replace("/", "\\")
+
+    def test_keys_typed_ahead_and_not_read_go_back_to_the_shell(self):
+        # Typed on the same line as the command, the keys are waiting in the
+        # console input before the program starts: the first is the key read,
+        # and the rest come back to the shell as typed.
+        for typed, converts in (("aecho typed ahead", True), ("xecho typed ahead", False)):
+            with self.subTest(typed=typed):
+                pane, folder, program = self.start_shell({"DEFS.CON": b"define A 1\r\n"})
+                pane.send(program, "Enter", typed)
+                pane.wait_for(any_row("Press X to quit, any other key to start conversion."), "the prompt")
+                # The key that ends the wait is not read either: it goes back too.
+                rows = pane.wait_for(any_row(r"Z:\\.*>echo typed ahead\s*"), "the keys back at the shell",
+                                     keys=["Space"])
+                self.assertEqual(any_row("Opening DEFS.CON...")(rows), converts, "\n".join(rows))
+                pane.send("Enter")
+                pane.wait_for(any_row("typed ahead"), "the shell running what was typed ahead")
+                self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n" if converts else None)
+
     def names_h(self, folder):
         path = os.path.join(folder, "NAMES.H")
         if not os.path.exists(path):
