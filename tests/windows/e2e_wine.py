@@ -314,6 +314,23 @@ class WineEndToEndTest(unittest.TestCase):
         run = self.run_both({"DEFS.CON": b"define A\r\n"}, b"x", environment={"NO87": "  no coprocessor"})
         self.assertEqual(run.stdout, b"no coprocessor\r\n" + TITLE + PROMPT)
 
+    def test_no87_name_in_any_letter_case_on_windows_only(self):
+        for name in ("no87", "No87", "nO87"):
+            with self.subTest(name=name):
+                environment = {name: "  coprocessor off"}
+                run = self.run_in_folder(self.command, {"DEFS.CON": b"define A\r\n"}, b"x", environment)
+                self.assertEqual(run.stdout, b"coprocessor off\r\n" + TITLE + PROMPT)
+                if self.posix:
+                    posix = self.run_in_folder([self.posix], {"DEFS.CON": b"define A\r\n"}, b"x", environment)
+                    self.assertEqual(posix.stdout, TITLE + PROMPT, "the POSIX name is exact")
+
+    def test_no87_value_is_written_in_the_console_code_page(self):
+        # Wine takes the environment in the locale's character set and gives
+        # the console code page 437 for this locale: e acute is 0x82 there.
+        environment = {"NO87": "  café à 1€", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        run = self.run_in_folder(self.command, {"DEFS.CON": b"define A\r\n"}, b"x", environment)
+        self.assertEqual(run.stdout, "café à 1?".encode("cp437") + b"\r\n" + TITLE + PROMPT)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -84,7 +84,7 @@ class WineConsoleTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.prefix.remove()
 
-    def start(self, files, width=80, height=25):
+    def start(self, files, width=80, height=25, environment=None, prompt_row=2):
         folder = tempfile.mkdtemp(prefix="korvidal-console-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         for name, content in files.items():
@@ -92,8 +92,8 @@ class WineConsoleTest(unittest.TestCase):
                 f.write(content)
         program = " ".join("'%s'" % part for part in self.command)
         command = "cd '%s' && clear && %s; echo EXIT=$?; sleep 600" % (folder, program)
-        pane = Pane(self, width, height, command, self.prefix.environment)
-        pane.wait_for(text_at(2, "Press X to quit, any other key to start conversion."), "the prompt")
+        pane = Pane(self, width, height, command, dict(self.prefix.environment, **(environment or {})))
+        pane.wait_for(text_at(prompt_row, "Press X to quit, any other key to start conversion."), "the prompt")
         return pane, folder
 
     def start_shell(self, files):
@@ -173,6 +173,13 @@ class WineConsoleTest(unittest.TestCase):
                           "Done! I originally wrote this program for making a names.h f", "ile",
                           "for LameDuke and my Vellumark TC"])
         self.assertEqual(rows[6].rstrip(), "", "the bottom row was written")
+
+    def test_no87_value_shows_as_it_was_set(self):
+        # Set in any letter case; shown through the console's code page.
+        environment = {"no87": "  café à la carte", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        pane, folder = self.start({"DEFS.CON": b"define A 1\r\n"}, environment=environment, prompt_row=3)
+        self.assertEqual(pane.rows()[0].rstrip(), "café à la carte")
+        pane.wait_for(any_row("EXIT=0"), "the end after x", keys=["x"])
 
     def test_missing_defs_con_reports_and_waits_for_a_key(self):
         pane, folder = self.start({})
