@@ -7,8 +7,11 @@
 #include "host/posix/posix_terminal.h"
 
 int main() {
+  // Before anything is opened: a closed standard descriptor gets the null
+  // device, so that no file of the program takes its number.
+  korvidal::host::posix::ClosedStandardDescriptors closed = korvidal::host::posix::fill_closed_standard_descriptors();
   korvidal::host::posix::PosixFileSystem files;
-  korvidal::host::posix::PosixStandardHandles standard;
+  korvidal::host::posix::PosixStandardHandles standard(closed);
   korvidal::host::posix::PosixTerminal terminal;
   korvidal::host::posix::PosixSystemServices system;
   korvidal::host::Host host{files, standard, terminal, system};

@@ -46,13 +46,25 @@ enum class FileKind : std::uint8_t {
   kOther,
 };
 
-// What makes two names the same file: on a host with links, the same device
-// and the same file serial number.
+// What tells whether two names lead to the same file: the device (the
+// volume) and the file's serial number on it, as wide as 128 bits; where the
+// host can tell them, the number of names the file has and its final path
+// (every link followed). same_file() decides.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t serial = 0;
+  std::uint64_t serial_high = 0;  // the upper half of a 128-bit serial
+  bool serial_known = true;       // false: device and serial could not be told
+  std::uint32_t links = 0;        // names the file has; 0 when not told
+  std::string final_path{};       // empty when not told
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
+
+// True when both identities are known to be one file: the device and serial
+// agree and, where both final paths are told, so do they, unless the file has
+// more than one name (hard links give one file several final paths). False
+// when nothing is known of either: the full path names must decide then.
+bool same_file(const FileIdentity& a, const FileIdentity& b);
 
 using FileHandle = int;
 inline constexpr FileHandle kNoHandle = -1;

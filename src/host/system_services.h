@@ -13,7 +13,10 @@ class SystemServices {
  public:
   virtual ~SystemServices() = default;
 
-  // The value of the environment entry `name` (exact, case counts).
+  // The value of the environment entry `name`, matched as the host's own
+  // environment names are: exactly on POSIX, in any letter case on Windows.
+  // The bytes are those the console shows the value with (on Windows, in
+  // the console's output code page).
   virtual std::optional<std::string> environment_value(const std::string& name) = 0;
 
   // Start-up: the interrupt key cannot stop the program, and a closed pipe

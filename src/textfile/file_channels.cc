@@ -27,7 +27,7 @@ bool FileChannels::holds_file(const std::optional<host::FileIdentity>& identity,
                               const std::string& full_path) const {
   for (const auto& slot : slots_) {
     if (!slot) continue;
-    if (slot->full_path == full_path || (identity && slot->identity == *identity)) return true;
+    if (slot->full_path == full_path || (identity && host::same_file(slot->identity, *identity))) return true;
   }
   return false;
 }

@@ -221,6 +221,67 @@ class WineEndToEndTest(unittest.TestCase):
             self.assertEqual(mask_load_base(run["stdout"]), mask_load_base(posix["stdout"]))
             self.assertEqual(run["NAMES.H"], posix["NAMES.H"])
 
+    def run_in_namespace(self, command, setup):
+        """Runs `command` (a space bar at the prompt) in folder "work" after the
+        shell commands `setup`, in a private mount namespace; returns its
+        standard output, exit code and the bytes of the files it leaves there
+        (links followed), copied out before the namespace goes."""
+        outside = tempfile.mkdtemp(prefix="korvidal-mounts-")
+        self.addCleanup(shutil.rmtree, outside, ignore_errors=True)
+        with open(os.path.join(outside, "key"), "wb") as f:
+            f.write(b" ")
+        quoted = " ".join("'%s'" % part for part in command)
+        script = ("set -e; %s; cd work; set +e; %s <../key >../stdout; echo $? >../exit; "
+                  "for f in *; do cat \"$f\" >\"../out.$f\"; done; wineserver -w 2>/dev/null; true") % (setup, quoted)
+        subprocess.run(["wineserver", "-k"], env=self.environment, capture_output=True, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.environment, capture_output=True, timeout=60)
+        subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script], cwd=outside,
+                       env=self.environment, capture_output=True, timeout=RUN_TIMEOUT, start_new_session=True,
+                       check=True)
+        result = {}
+        for name in os.listdir(outside):
+            if name in ("stdout", "exit") or name.startswith("out."):
+                with open(os.path.join(outside, name), "rb") as f:
+                    result[name] = f.read()
+        return result
+
+    def test_files_of_one_serial_and_number_on_two_disks_are_two_files(self):
+        if os.geteuid() != 0 or not shutil.which("unshare"):
+            self.skipTest("two tmpfs mounts in a private mount namespace need root and unshare")
+        # Wine gives every tmpfs the volume serial 0, and two fresh tmpfs
+        # number their first files alike: DEFS.CON on one and the file that
+        # NAMES.H links to on the other have the same serial and file id.
+        setup = ("mkdir work other && mount -t tmpfs tmpfs work && mount -t tmpfs tmpfs other && "
+                 "printf 'define A 1\\r\\n' >work/DEFS.CON && printf 'old\\r\\n' >other/target && "
+                 "[ $(stat -c %i work/DEFS.CON) = $(stat -c %i other/target) ] && "
+                 "ln -s ../other/target work/NAMES.H")
+        for command in [self.command] + ([[self.posix]] if self.posix else []):
+            with self.subTest(command=command[-1]):
+                run = self.run_in_namespace(command, setup)
+                self.assertEqual(run["exit"], b"0\n")
+                self.assertEqual(run["stdout"], TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING + CLOSING)
+                self.assertEqual(run["out.NAMES.H"], HEADER + b"#define A 1\r\n")
+                self.assertEqual(run["out.DEFS.CON"], b"define A 1\r\n")
+
+    def test_names_h_linked_to_defs_con_is_already_open(self):
+        defs = b"define A 1\r\n" * 100
+        for name, link in (("hard link", os.link), ("symbolic link", os.symlink)):
+            for command in [self.command] + ([[self.posix]] if self.posix else []):
+                with self.subTest(link=name, command=command[-1]):
+                    folder = tempfile.mkdtemp(prefix="korvidal-e2e-")
+                    self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+                    with open(os.path.join(folder, "DEFS.CON"), "wb") as f:
+                        f.write(defs)
+                    link("DEFS.CON" if link is os.symlink else os.path.join(folder, "DEFS.CON"),
+                         os.path.join(folder, "NAMES.H"))
+                    completed = subprocess.run(command, cwd=folder, env=self.environment, input=b" ",
+                                               capture_output=True, timeout=RUN_TIMEOUT, start_new_session=True)
+                    self.assertEqual(completed.returncode, 0)
+                    self.assert_report(completed.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES,
+                                       b"File already open")
+                    with open(os.path.join(folder, "DEFS.CON"), "rb") as f:
+                        self.assertEqual(f.read(), defs)
+
     def test_interrupt_does_not_end_the_program(self):
         # The interrupt reaches the program while it waits for its key on
         # standard input; Wine hands it on as the console's Ctrl+C event.
@@ -252,6 +313,23 @@ class WineEndToEndTest(unittest.TestCase):
     def test_no87_entry_is_the_first_line(self):
         run = self.run_both({"DEFS.CON": b"define A\r\n"}, b"x", environment={"NO87": "  no coprocessor"})
         self.assertEqual(run.stdout, b"no coprocessor\r\n" + TITLE + PROMPT)
+
+    def test_no87_name_in_any_letter_case_on_windows_only(self):
+        for name in ("no87", "No87", "nO87"):
+            with self.subTest(name=name):
+                environment = {name: "  coprocessor off"}
+                run = self.run_in_folder(self.command, {"DEFS.CON": b"define A\r\n"}, b"x", environment)
+                self.assertEqual(run.stdout, b"coprocessor off\r\n" + TITLE + PROMPT)
+                if self.posix:
+                    posix = self.run_in_folder([self.posix], {"DEFS.CON": b"define A\r\n"}, b"x", environment)
+                    self.assertEqual(posix.stdout, TITLE + PROMPT, "the POSIX name is exact")
+
+    def test_no87_value_is_written_in_the_console_code_page(self):
+        # Wine takes the environment in the locale's character set and gives
+        # the console code page 437 for this locale: e acute is 0x82 there.
+        environment = {"NO87": "  café à 1€", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        run = self.run_in_folder(self.command, {"DEFS.CON": b"define A\r\n"}, b"x", environment)
+        self.assertEqual(run.stdout, "café à 1?".encode("cp437") + b"\r\n" + TITLE + PROMPT)
 
 
 if __name__ == "__main__":

@@ -84,7 +84,7 @@ class WineConsoleTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.prefix.remove()
 
-    def start(self, files, width=80, height=25):
+    def start(self, files, width=80, height=25, environment=None, prompt_row=2):
         folder = tempfile.mkdtemp(prefix="korvidal-console-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         for name, content in files.items():
@@ -92,9 +92,40 @@ class WineConsoleTest(unittest.TestCase):
                 f.write(content)
         program = " ".join("'%s'" % part for part in self.command)
         command = "cd '%s' && clear && %s; echo EXIT=$?; sleep 600" % (folder, program)
-        pane = Pane(self, width, height, command, self.prefix.environment)
-        pane.wait_for(text_at(2, "Press X to quit, any other key to start conversion."), "the prompt")
+        pane = Pane(self, width, height, command, dict(self.prefix.environment, **(environment or {})))
+        pane.wait_for(text_at(prompt_row, "Press X to quit, any other key to start conversion."), "the prompt")
         return pane, folder
+
+    def start_shell(self, files):
+        """A pane running Wine's command shell in a fresh folder holding `files`;
+        returns the pane, the folder and the command line that starts the
+        program from that shell."""
+        folder = tempfile.mkdtemp(prefix="korvidal-shell-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        for name, content in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        command = "cd '%s' && clear && '%s' cmd; sleep 600" % (folder, self.command[0])
+        pane = Pane(self, 80, 25, command, self.prefix.environment)
+        pane.wait_for(any_row(r"Z:\\.*>"), "the shell's prompt")
+        return pane, folder, "Z:" + self.exe.replace("/", "\\")
+
+    def test_keys_typed_ahead_and_not_read_go_back_to_the_shell(self):
+        # Typed on the same line as the command, the keys are waiting in the
+        # console input before the program starts: the first is the key read,
+        # and the rest come back to the shell as typed.
+        for typed, converts in (("aecho typed ahead", True), ("xecho typed ahead", False)):
+            with self.subTest(typed=typed):
+                pane, folder, program = self.start_shell({"DEFS.CON": b"define A 1\r\n"})
+                pane.send(program, "Enter", typed)
+                pane.wait_for(any_row("Press X to quit, any other key to start conversion."), "the prompt")
+                # The key that ends the wait is not read either: it goes back too.
+                rows = pane.wait_for(any_row(r"Z:\\.*>echo typed ahead\s*"), "the keys back at the shell",
+                                     keys=["Space"])
+                self.assertEqual(any_row("Opening DEFS.CON...")(rows), converts, "\n".join(rows))
+                pane.send("Enter")
+                pane.wait_for(any_row("typed ahead"), "the shell running what was typed ahead")
+                self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n" if converts else None)
 
     def names_h(self, folder):
         path = os.path.join(folder, "NAMES.H")
@@ -142,6 +173,13 @@ class WineConsoleTest(unittest.TestCase):
                           "Done! I originally wrote this program for making a names.h f", "ile",
                           "for LameDuke and my Vellumark TC"])
         self.assertEqual(rows[6].rstrip(), "", "the bottom row was written")
+
+    def test_no87_value_shows_as_it_was_set(self):
+        # Set in any letter case; shown through the console's code page.
+        environment = {"no87": "  café à la carte", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        pane, folder = self.start({"DEFS.CON": b"define A 1\r\n"}, environment=environment, prompt_row=3)
+        self.assertEqual(pane.rows()[0].rstrip(), "café à la carte")
+        pane.wait_for(any_row("EXIT=0"), "the end after x", keys=["x"])
 
     def test_missing_defs_con_reports_and_waits_for_a_key(self):
         pane, folder = self.start({})

@@ -4,50 +4,73 @@
 
 namespace korvidal::host::windows {
 
-void ConsoleKeyBuffer::queue_entries(const KeyRecordFields& record) {
-  std::optional<KeyEntry> entry = key_entry(record);
-  if (!entry) return;
-  // A held key repeated faster than it was read comes as one record with a
-  // count: one entry for each repeat.
-  int repeats = std::max<int>(1, record.repeat_count);
-  for (int i = 0; i < repeats; ++i) entries_.push_back(*entry);
+void ConsoleKeyBuffer::hold(const InputRecord& record) {
+  HeldRecord held{record, std::nullopt, 0};
+  if (record.key) {
+    held.entry = key_entry(*record.key);
+    // A held key repeated faster than it was read comes as one record with
+    // a count: one entry for each repeat.
+    if (held.entry) held.entries_left = std::max<int>(1, record.key->repeat_count);
+  }
+  held_.push_back(held);
 }
 
-void ConsoleKeyBuffer::queue_pending_records() {
-  std::optional<KeyRecordFields> key;
-  while (source_.record_pending() && source_.read_record(key)) {
-    if (key) queue_entries(*key);
-  }
+void ConsoleKeyBuffer::hold_pending_records() {
+  InputRecord record;
+  while (source_.record_pending() && source_.read_record(record)) hold(record);
 }
 
 void ConsoleKeyBuffer::wait_for_key_press() {
-  queue_pending_records();
-  std::optional<KeyRecordFields> key;
-  while (source_.read_record(key)) {
-    if (!key) continue;
-    queue_entries(*key);
-    if (ends_key_wait(*key)) return;
+  hold_pending_records();
+  InputRecord record;
+  while (source_.read_record(record)) {
+    hold(record);
+    if (record.key && ends_key_wait(*record.key)) return;
   }
 }
 
 std::optional<KeyEntry> ConsoleKeyBuffer::take_key() {
-  if (entries_.empty()) queue_pending_records();
-  if (entries_.empty()) return std::nullopt;
-  KeyEntry front = entries_.front();
-  entries_.pop_front();
-  return front;
+  auto has_entry = [](const HeldRecord& held) { return held.entries_left > 0; };
+  auto front = std::find_if(held_.begin(), held_.end(), has_entry);
+  if (front == held_.end()) {
+    hold_pending_records();
+    front = std::find_if(held_.begin(), held_.end(), has_entry);
+    if (front == held_.end()) return std::nullopt;
+  }
+  KeyEntry taken = *front->entry;
+  --front->entries_left;
+  // The records before it made no entry (releases, modifiers alone): used
+  // up with it.
+  held_.erase(held_.begin(), front->entries_left == 0 ? front + 1 : front);
+  return taken;
 }
 
 void ConsoleKeyBuffer::discard_typed_ahead() {
-  entries_.clear();
+  held_.clear();
   source_.discard_records();
 }
 
 void ConsoleKeyBuffer::wait_and_discard_one_key() {
-  std::optional<KeyRecordFields> key;
-  while (source_.read_record(key)) {
-    if (key && key->key_down && !is_modifier_or_lock_key(key->virtual_key)) return;
+  InputRecord record;
+  while (source_.read_record(record)) {
+    if (record.key && record.key->key_down && !is_modifier_or_lock_key(record.key->virtual_key)) return;
   }
+}
+
+void ConsoleKeyBuffer::give_back_unused() {
+  while (!held_.empty() && held_.front().entries_left == 0) held_.pop_front();
+  if (held_.empty()) return;
+  std::vector<InputRecord> records;
+  for (const HeldRecord& held : held_) {
+    records.push_back(held.record);
+    if (held.entries_left > 0) records.back().key->repeat_count = static_cast<std::uint16_t>(held.entries_left);
+  }
+  held_.clear();
+  // Nothing can be put in front of the console input: what was typed since
+  // the last read comes out and goes back behind the records of the buffer.
+  InputRecord later;
+  while (source_.record_pending() && source_.read_record(later)) records.push_back(later);
+  source_.write_records(records);
 }
 
 }  // namespace korvidal::host::windows

@@ -1,16 +1,27 @@
 // The key buffer of a Windows console as the program's keyboard rules see
 // it: key entries decoded from console input records, the wait for the next
-// key going down, and the two requests of the exit prompt. The records come
-// from a source, so the rules build and are tested on every host.
+// key going down, the two requests of the exit prompt, and the records not
+// used handed back to the console at the end. The records come from a
+// source, so the rules build and are tested on every host.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "host/terminal.h"
 #include "host/windows/key_record_decoder.h"
 
 namespace korvidal::host::windows {
+
+// One console input record: its key fields when it is a key's, and the
+// record itself as the console gave it, kept so that it can go back.
+struct InputRecord {
+  std::optional<KeyRecordFields> key;
+  std::array<std::uint8_t, 20> raw{};
+};
 
 class InputRecordSource {
  public:
@@ -20,11 +31,15 @@ class InputRecordSource {
   virtual bool record_pending() = 0;
 
   // Reads the next record, waiting for one. False when the input cannot be
-  // read any more. `key` is left empty for a record that is not a key's.
-  virtual bool read_record(std::optional<KeyRecordFields>& key) = 0;
+  // read any more.
+  virtual bool read_record(InputRecord& record) = 0;
 
   // Throws away every record not read yet.
   virtual void discard_records() = 0;
+
+  // Appends the records to the console input, in their order; for a key's
+  // record the repeat count in `key` replaces the record's own.
+  virtual void write_records(const std::vector<InputRecord>& records) = 0;
 };
 
 class ConsoleKeyBuffer {
@@ -45,14 +60,27 @@ class ConsoleKeyBuffer {
   void discard_typed_ahead();
   void wait_and_discard_one_key();
 
+  // At the end: the records read into the buffer whose entries were not
+  // taken go back to the console input, from the first of them on and in
+  // their order, ahead of the records typed since (read out and written
+  // back behind them). A held key's record goes back with the repeats not
+  // taken. Once done, the buffer is empty.
+  void give_back_unused();
+
  private:
-  void queue_entries(const KeyRecordFields& record);
-  void queue_pending_records();
+  struct HeldRecord {
+    InputRecord record;
+    std::optional<KeyEntry> entry;  // the entry each repeat makes, if any
+    int entries_left = 0;
+  };
+
+  void hold(const InputRecord& record);
+  void hold_pending_records();
 
   InputRecordSource& source_;
-  // Entries decoded from the records read so far and not taken yet; the
-  // records still unread stand behind them.
-  std::deque<KeyEntry> entries_;
+  // The records read so far and not used, oldest first; the records still
+  // unread stand behind them.
+  std::deque<HeldRecord> held_;
 };
 
 }  // namespace korvidal::host::windows

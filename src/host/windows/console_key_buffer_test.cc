@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace korvidal::host::windows {
@@ -19,21 +20,69 @@ KeyRecordFields caps_lock_down() { return KeyRecordFields{true, 1, virtual_key::
 
 // Console input: the records already there, and those that arrive one by
 // one while the program waits (a record that is not a key's is nullopt).
-// When both run out the input is gone and a read fails.
+// When both run out the input is gone and a read fails. Each record read is
+// stamped in its raw bytes with the order it was typed in, so that a record
+// written back can be told from a copy made up anew.
 class ScriptedRecords final : public InputRecordSource {
  public:
   std::deque<std::optional<KeyRecordFields>> pending;
   std::deque<std::optional<KeyRecordFields>> arriving;
+  std::vector<InputRecord> written;  // every record written back, in order
+  int writes = 0;
 
-  bool record_pending() override { return !pending.empty(); }
-  bool read_record(std::optional<KeyRecordFields>& key) override {
+  bool record_pending() override { return !pending.empty() || !returned_.empty(); }
+  bool read_record(InputRecord& record) override {
+    if (!returned_.empty()) {
+      record = returned_.front();
+      returned_.pop_front();
+      return true;
+    }
     std::deque<std::optional<KeyRecordFields>>& from = pending.empty() ? arriving : pending;
     if (from.empty()) return false;
-    key = from.front();
+    record = InputRecord{from.front(), {}};
+    record.raw[0] = static_cast<std::uint8_t>(++typed_);
     from.pop_front();
     return true;
   }
-  void discard_records() override { pending.clear(); }
+  void discard_records() override {
+    pending.clear();
+    returned_.clear();
+  }
+  void write_records(const std::vector<InputRecord>& records) override {
+    ++writes;
+    written.insert(written.end(), records.begin(), records.end());
+    returned_.insert(returned_.end(), records.begin(), records.end());
+  }
+
+  // Keys typed after the program last read the input.
+  void type_later(std::deque<std::optional<KeyRecordFields>> keys) {
+    for (auto& key : keys) pending.push_back(key);
+  }
+
+  // What the next program to read the console gets, in order: each record
+  // as "<character><+ down|- up>[xN repeats]@<order typed>", "shift+" for
+  // Shift, or "other@<order typed>".
+  std::vector<std::string> what_the_next_reader_gets() {
+    std::vector<std::string> seen;
+    InputRecord record;
+    while (record_pending() && read_record(record)) {
+      std::string text;
+      if (!record.key) {
+        text = "other";
+      } else {
+        text = record.key->virtual_key == virtual_key::kShift ? std::string("shift")
+                                                               : std::string(1, static_cast<char>(record.key->character));
+        text += record.key->key_down ? "+" : "-";
+        if (record.key->repeat_count != 1) text += "x" + std::to_string(record.key->repeat_count);
+      }
+      seen.push_back(text + "@" + std::to_string(record.raw[0]));
+    }
+    return seen;
+  }
+
+ private:
+  std::deque<InputRecord> returned_;  // written back, ahead of `pending`
+  int typed_ = 0;
 };
 
 std::vector<std::uint8_t> taken_characters(ConsoleKeyBuffer& keys) {
@@ -101,6 +150,64 @@ TEST(ConsoleKeyBufferTest, WaitsEndWhenTheInputIsGone) {
   keys.wait_for_key_press();
   keys.wait_and_discard_one_key();
   EXPECT_FALSE(keys.take_key().has_value());
+}
+
+struct GiveBackCase {
+  const char* what;
+  std::deque<std::optional<KeyRecordFields>> typed_ahead;  // pending when the wait begins
+  std::deque<std::optional<KeyRecordFields>> during_wait;  // arriving while it waits
+  int keys_taken;
+  std::deque<std::optional<KeyRecordFields>> typed_later;  // after the last read
+  std::vector<std::string> next_reader_gets;
+};
+
+TEST(ConsoleKeyBufferTest, RecordsNotUsedGoBackAheadOfLaterKeys) {
+  const GiveBackCase cases[] = {
+      {"typed ahead, the oldest key taken", {down(kVkA, 'a'), up(kVkA, 'a'), down(kVkB, 'b'), up(kVkB, 'b')},
+       {down(kVkX, 'x')}, 1, {}, {"b+@3", "b-@4", "x+@5"}},
+      {"later keys stay behind", {down(kVkA, 'a'), down(kVkB, 'b')}, {down(kVkX, 'x')}, 1,
+       {down(kVkY, 'y'), up(kVkY, 'y')}, {"b+@2", "x+@3", "y+@4", "y-@5"}},
+      {"every entry taken: the later keys are left as they are", {down(kVkA, 'a')}, {down(kVkX, 'x')}, 2,
+       {down(kVkY, 'y')}, {"y+@3"}},
+      {"a key held down goes back with the repeats not taken", {}, {down(kVkA, 'a', 3)}, 1, {}, {"a+x2@1"}},
+      {"records that are not keys go back unchanged in their place", {down(kVkA, 'a'), down(kVkB, 'b'), std::nullopt},
+       {down(kVkX, 'x')}, 1, {}, {"b+@2", "other@3", "x+@4"}},
+      {"what came before the first key not taken is used up with the keys taken",
+       {down(kVkA, 'a'), up(kVkA, 'a'), std::nullopt, shift_down(), down(kVkB, 'B')}, {down(kVkX, 'x')}, 1, {},
+       {"B+@5", "x+@6"}},
+      {"a wait ended by Shift alone leaves nothing to give back", {}, {shift_down()}, 1, {down(kVkX, 'X')},
+       {"X+@2"}},
+      {"nothing taken at all (the key came from standard input)", {down(kVkA, 'a')}, {down(kVkX, 'x')}, 0, {},
+       {"a+@1", "x+@2"}},
+  };
+  for (const GiveBackCase& c : cases) {
+    ScriptedRecords records;
+    records.pending = c.typed_ahead;
+    records.arriving = c.during_wait;
+    ConsoleKeyBuffer keys(records);
+    keys.wait_for_key_press();
+    for (int i = 0; i < c.keys_taken; ++i) keys.take_key();
+    records.type_later(c.typed_later);
+    keys.give_back_unused();
+    keys.give_back_unused();  // every end gives back once
+    EXPECT_LE(records.writes, 1) << c.what;
+    EXPECT_EQ(records.what_the_next_reader_gets(), c.next_reader_gets) << c.what;
+  }
+}
+
+TEST(ConsoleKeyBufferTest, TheExitPromptLeavesNothingToGiveBack) {
+  ScriptedRecords records;
+  records.pending = {down(kVkA, 'a'), down(kVkB, 'b')};
+  records.arriving = {down(kVkQ, 'q')};
+  ConsoleKeyBuffer keys(records);
+  keys.wait_for_key_press();
+  keys.discard_typed_ahead();
+  records.arriving = {down(kVkR, 'r')};
+  keys.wait_and_discard_one_key();
+  records.type_later({down(kVkY, 'y')});
+  keys.give_back_unused();
+  EXPECT_EQ(records.writes, 0);
+  EXPECT_EQ(records.what_the_next_reader_gets(), (std::vector<std::string>{"y+@5"}));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+
 #include "host/windows/last_error_conditions.h"
 
 namespace korvidal::host::windows {
@@ -24,9 +27,43 @@ FileKind kind_of(HANDLE handle, const BY_HANDLE_FILE_INFORMATION* info) {
   }
 }
 
-FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
-  std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  return FileIdentity{info.dwVolumeSerialNumber, index};
+// The file's final path (links and junctions followed), in UTF-8; empty
+// when the system cannot tell it.
+std::string final_path_of(HANDLE handle) {
+  DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+  if (needed == 0) return {};
+  std::wstring path(needed, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= needed) return {};
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(length), utf8.data(), bytes, nullptr, nullptr);
+  return utf8;
+}
+
+// The volume serial and the 128-bit file id where the system gives them;
+// otherwise the 32-bit serial and 64-bit index of the older call, which are
+// unique on the file systems that lack the newer one. Then the link count
+// and the final path, which tell apart files of the same serial and id on
+// volumes that share a serial number. Nothing when none of these is known.
+std::optional<FileIdentity> identity_of(HANDLE handle, const BY_HANDLE_FILE_INFORMATION* info) {
+  FileIdentity identity;
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    identity.device = id.VolumeSerialNumber;
+    std::memcpy(&identity.serial, id.FileId.Identifier, sizeof identity.serial);
+    std::memcpy(&identity.serial_high, id.FileId.Identifier + sizeof identity.serial, sizeof identity.serial_high);
+  } else if (info != nullptr) {
+    identity.device = info->dwVolumeSerialNumber;
+    identity.serial = (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow;
+  } else {
+    identity.serial_known = false;
+  }
+  if (info != nullptr) identity.links = info->nNumberOfLinks;
+  identity.final_path = final_path_of(handle);
+  if (!identity.serial_known && identity.final_path.empty()) return std::nullopt;
+  return identity;
 }
 
 }  // namespace
@@ -81,10 +118,10 @@ std::optional<FileIdentity> WindowsFileSystem::identify(const std::string& name)
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
-  bool known = GetFileInformationByHandle(handle, &info) != 0;
+  bool described = GetFileInformationByHandle(handle, &info) != 0;
+  std::optional<FileIdentity> identity = identity_of(handle, described ? &info : nullptr);
   CloseHandle(handle);
-  if (!known) return std::nullopt;
-  return identity_of(info);
+  return identity;
 }
 
 FileOpen WindowsFileSystem::open_existing(const std::string& name, std::uint32_t access) {
@@ -104,7 +141,13 @@ FileOpen WindowsFileSystem::open_existing(const std::string& name, std::uint32_t
     result.failure = FileCondition::kAccessRefused;
     return result;
   }
-  if (described) result.identity = identity_of(info);
+  // Unknown, it matches no other file; the full path names decide then.
+  std::optional<FileIdentity> identity = identity_of(handle, described ? &info : nullptr);
+  if (identity) {
+    result.identity = std::move(*identity);
+  } else {
+    result.identity.serial_known = false;
+  }
   result.handle = keep(handle);
   return result;
 }

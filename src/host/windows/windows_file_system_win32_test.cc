@@ -158,15 +158,28 @@ TEST_F(WindowsFileSystemTest, AFileIsTheSameWhateverTheLetterCase) {
   std::optional<FileIdentity> lower = files_.identify("names.h");
   std::optional<FileIdentity> upper = files_.identify("NAMES.H");
   ASSERT_TRUE(lower && upper);
-  EXPECT_EQ(*lower, *upper);
-  EXPECT_NE(*lower, *files_.identify("DEFS.CON"));
+  EXPECT_TRUE(same_file(*lower, *upper));
+  EXPECT_FALSE(same_file(*lower, *files_.identify("DEFS.CON")));
   EXPECT_FALSE(files_.identify("MISSING.TXT").has_value());
   FileOpen opened = files_.open_for_writing("Names.H");
   ASSERT_TRUE(opened.ok());
-  EXPECT_EQ(opened.identity, *upper);
+  EXPECT_TRUE(same_file(opened.identity, *upper));
   files_.close(opened.handle);
   std::vector<std::string> entries = files_.current_directory_entries();
   EXPECT_NE(std::find(entries.begin(), entries.end(), "names.h"), entries.end());
+}
+
+TEST_F(WindowsFileSystemTest, HardLinksAreOneFileUnderTwoFinalPaths) {
+  write_file("DEFS.CON", "y");
+  ASSERT_TRUE(CreateHardLinkA("NAMES.H", "DEFS.CON", nullptr));
+  FileOpen read = files_.open_for_reading("DEFS.CON");
+  ASSERT_TRUE(read.ok());
+  std::optional<FileIdentity> link = files_.identify("NAMES.H");
+  ASSERT_TRUE(link.has_value());
+  EXPECT_NE(link->final_path, read.identity.final_path) << "each name has its own final path";
+  EXPECT_EQ(link->links, 2u);
+  EXPECT_TRUE(same_file(read.identity, *link));
+  files_.close(read.handle);
 }
 
 TEST_F(WindowsFileSystemTest, HandlesAreGivenBackOnClose) {

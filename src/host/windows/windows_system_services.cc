@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 namespace korvidal::host::windows {
 namespace {
@@ -18,21 +18,33 @@ BOOL WINAPI keep_running_on_interrupt(DWORD event) {
 }  // namespace
 
 std::optional<std::string> WindowsSystemServices::environment_value(const std::string& name) {
-  // The system's own look-up ignores letter case; the entry must be spelt
-  // exactly as asked, so the block of entries is searched here.
-  LPCH block = GetEnvironmentStringsA();
-  if (block == nullptr) return std::nullopt;
-  std::optional<std::string> value;
-  std::string prefix = name + "=";
-  for (const char* entry = block; *entry != '\0'; entry += std::string_view(entry).size() + 1) {
-    std::string_view text(entry);
-    if (text.substr(0, prefix.size()) == prefix) {
-      value = std::string(text.substr(prefix.size()));
-      break;
-    }
+  // The system's own look-up: names match in any letter case, as every
+  // Windows program sees them. The names asked for are plain ASCII.
+  std::wstring wide_name;
+  for (char c : name) wide_name.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  SetLastError(ERROR_SUCCESS);
+  DWORD needed = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+  if (needed == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
   }
-  FreeEnvironmentStringsA(block);
-  return value;
+  std::wstring value(needed, L'\0');
+  DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), needed);
+  if (length >= needed) return std::nullopt;  // changed in between: not there as it was asked
+  value.resize(length);
+  if (value.empty()) return std::string();
+  // The value goes to standard output as it is: in the code page the
+  // console shows, so that it reads as it was set; a redirected output gets
+  // the same bytes. Without a console, the system's console code page.
+  UINT code_page = GetConsoleOutputCP();
+  if (code_page == 0) code_page = GetOEMCP();
+  int bytes = WideCharToMultiByte(code_page, 0, value.data(), static_cast<int>(value.size()), nullptr, 0, nullptr,
+                                  nullptr);
+  if (bytes <= 0) return std::string();
+  std::string converted(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(code_page, 0, value.data(), static_cast<int>(value.size()), converted.data(), bytes, nullptr,
+                      nullptr);
+  return converted;
 }
 
 void WindowsSystemServices::take_over_settings() {

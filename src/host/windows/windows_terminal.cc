@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <vector>
 
 namespace korvidal::host::windows {
 namespace {
@@ -23,40 +26,76 @@ HANDLE open_console(const char* name) {
 
 SHORT to_short(int value) { return static_cast<SHORT>(value); }
 
-KeyRecordFields fields_of(const KEY_EVENT_RECORD& key) {
+static_assert(sizeof(INPUT_RECORD) <= std::tuple_size_v<decltype(InputRecord::raw)>);
+
+// The character of a key in the console's input code page, as the program
+// reads keys: one byte, 0 for none.
+std::uint8_t input_code_page_byte(WCHAR character, UINT code_page) {
+  if (character < 0x80) return static_cast<std::uint8_t>(character);
+  char bytes[4] = {};
+  int count = WideCharToMultiByte(code_page, 0, &character, 1, bytes, sizeof bytes, nullptr, nullptr);
+  return count >= 1 ? static_cast<std::uint8_t>(bytes[0]) : 0;
+}
+
+KeyRecordFields fields_of(const KEY_EVENT_RECORD& key, UINT code_page) {
   KeyRecordFields fields;
   fields.key_down = key.bKeyDown != 0;
   fields.repeat_count = key.wRepeatCount;
   fields.virtual_key = key.wVirtualKeyCode;
   fields.scan_code = key.wVirtualScanCode;
-  fields.character = static_cast<std::uint8_t>(key.uChar.AsciiChar);
+  fields.character = input_code_page_byte(key.uChar.UnicodeChar, code_page);
   fields.control_state = key.dwControlKeyState;
   return fields;
 }
 
-// The records of the console input buffer.
+// The records of the console input buffer. They are read as wide
+// characters, so that those not used go back exactly as they came.
 class ConsoleInputRecords final : public InputRecordSource {
  public:
-  explicit ConsoleInputRecords(HANDLE input) : input_(input) {}
+  explicit ConsoleInputRecords(HANDLE input) : input_(input) {
+    code_page_ = GetConsoleCP();
+    if (code_page_ == 0) code_page_ = GetOEMCP();
+  }
 
   bool record_pending() override {
     DWORD count = 0;
     return GetNumberOfConsoleInputEvents(input_, &count) && count > 0;
   }
 
-  bool read_record(std::optional<KeyRecordFields>& key) override {
-    INPUT_RECORD record{};
+  bool read_record(InputRecord& record) override {
+    INPUT_RECORD read{};
     DWORD count = 0;
-    if (!ReadConsoleInputA(input_, &record, 1, &count) || count != 1) return false;
-    key.reset();
-    if (record.EventType == KEY_EVENT) key = fields_of(record.Event.KeyEvent);
+    if (!ReadConsoleInputW(input_, &read, 1, &count) || count != 1) return false;
+    record.key.reset();
+    if (read.EventType == KEY_EVENT) record.key = fields_of(read.Event.KeyEvent, code_page_);
+    std::memcpy(record.raw.data(), &read, sizeof read);
     return true;
   }
 
   void discard_records() override { FlushConsoleInputBuffer(input_); }
 
+  void write_records(const std::vector<InputRecord>& records) override {
+    std::vector<INPUT_RECORD> back(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      std::memcpy(&back[i], records[i].raw.data(), sizeof back[i]);
+      if (back[i].EventType == KEY_EVENT && records[i].key) {
+        back[i].Event.KeyEvent.wRepeatCount = records[i].key->repeat_count;
+      }
+    }
+    std::size_t done = 0;
+    while (done < back.size()) {
+      DWORD written = 0;
+      if (!WriteConsoleInputW(input_, back.data() + done, static_cast<DWORD>(back.size() - done), &written) ||
+          written == 0) {
+        return;
+      }
+      done += written;
+    }
+  }
+
  private:
   HANDLE input_;
+  UINT code_page_ = 0;
 };
 
 }  // namespace
@@ -187,6 +226,9 @@ void WindowsTerminal::wait_and_discard_one_key() {
 }
 
 void WindowsTerminal::put_back() {
+  // The keys typed ahead and not read go back to the console input, where
+  // the program started next (the command shell) finds them.
+  if (keys_) keys_->give_back_unused();
   if (cursor_saved_) {
     CONSOLE_CURSOR_INFO shape{static_cast<DWORD>(saved_cursor_size_), saved_cursor_visible_ ? TRUE : FALSE};
     SetConsoleCursorInfo(output_, &shape);
