@@ -239,7 +239,9 @@ class OrderRecordingHost {
    public:
     explicit Files(OrderRecordingHost& owner) : owner_(owner), real_(owner.program_.files) {}
     std::optional<std::string> current_directory() override { return real_.current_directory(); }
-    std::vector<std::string> current_directory_entries() override { return real_.current_directory_entries(); }
+    bool list_current_directory(host::DirectoryEntryVisitor& visitor) override {
+      return real_.list_current_directory(visitor);
+    }
     std::optional<host::FileIdentity> identify(const std::string& name) override { return real_.identify(name); }
     host::FileOpen open_for_reading(const std::string& name) override { return real_.open_for_reading(name); }
     host::FileOpen open_for_writing(const std::string& name) override {
@@ -255,7 +257,9 @@ class OrderRecordingHost {
       owner_.note("write " + std::to_string(bytes.size()));
       return real_.write_block(handle, bytes);
     }
-    host::FileCondition cut_to_zero(host::FileHandle handle) override { return real_.cut_to_zero(handle); }
+    host::FileCondition cut_to_length(host::FileHandle handle, std::uint64_t length) override {
+      return real_.cut_to_length(handle, length);
+    }
     host::FileCondition close(host::FileHandle handle) override {
       if (handle == names_handle_) owner_.note("close NAMES.H");
       return real_.close(handle);
