@@ -69,7 +69,8 @@ std::optional<std::string> WindowsFileSystem::current_directory() {
 bool WindowsFileSystem::list_current_directory(DirectoryEntryVisitor& visitor) {
   WIN32_FIND_DATAA found{};
   HANDLE search = FindFirstFileA("*", &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
+  // An empty root folder has not even "." and "..": listed, with no entry.
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   struct SearchEnd {
     HANDLE search;
     ~SearchEnd() { FindClose(search); }
