@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace korvidal::host {
 
@@ -89,6 +89,16 @@ struct BlockWrite {
   FileCondition failure = FileCondition::kNone;
 };
 
+// Takes the names of a directory's entries one at a time, as the host reads
+// them.
+class DirectoryEntryVisitor {
+ public:
+  virtual void entry(std::string_view name) = 0;
+
+ protected:
+  ~DirectoryEntryVisitor() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -97,18 +107,26 @@ class FileSystem {
   // told (for instance it was removed).
   virtual std::optional<std::string> current_directory() = 0;
 
-  // The names of the entries of the current directory, in any order.
-  virtual std::vector<std::string> current_directory_entries() = 0;
+  // Passes the name of each entry of the current directory to `visitor`, in
+  // any order, one at a time: the host never holds the whole listing. False
+  // when the directory cannot be listed (it may be searched but not read) or
+  // the listing broke off; the names passed until then are real entries.
+  virtual bool list_current_directory(DirectoryEntryVisitor& visitor) = 0;
 
   // The identity of the file that `name` (in the current directory) denotes,
   // links followed; nothing when there is no such file.
   virtual std::optional<FileIdentity> identify(const std::string& name) = 0;
 
   // Opens an existing file for reading only, without any lock. A directory is
-  // refused (kAccessRefused): it holds no data to read.
+  // refused (kAccessRefused): it holds no data to read. The open never waits:
+  // a FIFO that nobody writes opens at once and reads as empty.
   virtual FileOpen open_for_reading(const std::string& name) = 0;
 
   // Opens an existing file for writing only: never creates it, never cuts it.
+  // An ordinary file is held for this one writer: while it is held, another
+  // run's open of it for writing fails with kSharingConflict (other programs
+  // may ignore the hold). The open never waits: a FIFO that nobody reads is
+  // refused.
   virtual FileOpen open_for_writing(const std::string& name) = 0;
 
   // Creates `name` as an empty ordinary file with default rights and closes
@@ -119,8 +137,9 @@ class FileSystem {
   virtual BlockRead read_block(FileHandle handle, std::span<std::uint8_t> into) = 0;
   virtual BlockWrite write_block(FileHandle handle, std::span<const std::uint8_t> bytes) = 0;
 
-  // Cuts the file to length zero; the file position is 0 when this is asked.
-  virtual FileCondition cut_to_zero(FileHandle handle) = 0;
+  // Cuts the file to `length` bytes, at most its present length, and puts
+  // the file position there.
+  virtual FileCondition cut_to_length(FileHandle handle, std::uint64_t length) = 0;
 
   // Closes the handle. The handle is given back even when the close fails.
   virtual FileCondition close(FileHandle handle) = 0;

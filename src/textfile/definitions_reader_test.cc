@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,14 @@ TEST_F(DefinitionsReaderTest, OpenLooksUpTheNameWithoutRegardToLetterCase) {
   EXPECT_EQ(read(), "define LOWER 1");
   ASSERT_EQ(files.log_of(Request::kOpenRead).size(), 1U);
   EXPECT_EQ(files.log_of(Request::kOpenRead)[0].name, "defs.con");
+}
+
+TEST_F(DefinitionsReaderTest, OpenWhoseLookupRunsOutOfMemoryOpensNothing) {
+  files.add_file("defs.con", "define LOWER 1\r\n");
+  files.fail_listing(host::memory::ListingFault::kOutOfMemory);
+  EXPECT_THROW(open_for_input(channels, "DEFS.CON", kChannel), std::bad_alloc);
+  EXPECT_EQ(channels.find(kChannel), nullptr);
+  EXPECT_TRUE(files.log_of(Request::kOpenRead).empty());
 }
 
 TEST_F(DefinitionsReaderTest, SecondOpenOfAnOpenChannelIsFileAlreadyOpen) {

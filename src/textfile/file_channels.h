@@ -49,6 +49,7 @@ struct OutputChannel final : Channel {
   std::array<std::uint8_t, kBlockSize> buffer{};
   std::size_t fill = 0;
   bool truncate_pending = true;
+  std::uint64_t length = 0;  // bytes this channel has placed in the file since the cut
 };
 
 class FileChannels {

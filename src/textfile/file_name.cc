@@ -102,12 +102,38 @@ std::string resolve_full_path(std::string_view name, host::FileSystem& files) {
 std::string find_directory_entry(std::string_view name, host::FileSystem& files) {
   std::string exact(name);
   if (files.identify(exact)) return exact;
-  std::vector<std::string> matches;
-  for (std::string& entry : files.current_directory_entries()) {
-    if (equal_ignoring_letter_case(entry, name)) matches.push_back(std::move(entry));
+
+  // Entry by entry, keeping only the first match in byte order so far: a
+  // folder of any size is looked through in the memory of one name.
+  class FirstMatch final : public host::DirectoryEntryVisitor {
+   public:
+    explicit FirstMatch(std::string_view wanted) : wanted_(wanted) {}
+    void entry(std::string_view entry_name) override {
+      if (!equal_ignoring_letter_case(entry_name, wanted_)) return;
+      if (!found_ || entry_name < best_) {
+        best_.assign(entry_name);
+        found_ = true;
+      }
+    }
+    bool found() const { return found_; }
+    std::string& best() { return best_; }
+
+   private:
+    std::string_view wanted_;
+    std::string best_;
+    bool found_ = false;
+  };
+  FirstMatch match(name);
+  bool listed = files.list_current_directory(match);
+  if (match.found()) return std::move(match.best());
+  if (!listed) {
+    // A folder that may be searched but not read still answers for single
+    // names: the name in lower case is the likeliest other spelling.
+    std::string lower;
+    for (char c : name) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    if (lower != exact && files.identify(lower)) return lower;
   }
-  if (matches.empty()) return exact;
-  return *std::min_element(matches.begin(), matches.end());
+  return exact;
 }
 
 }  // namespace korvidal::textfile

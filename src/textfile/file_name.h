@@ -21,7 +21,9 @@ std::string resolve_full_path(std::string_view name, host::FileSystem& files);
 // The name of the entry in the current directory that `name` denotes: the
 // entry named exactly so if there is one, otherwise the first in byte order
 // whose name equals it when a to z are taken as A to Z, otherwise `name`
-// itself (a file that does not exist yet).
+// itself (a file that does not exist yet). The folder is read entry by
+// entry, never held whole. When it cannot be listed, the name in lower case
+// is tried before `name` itself is taken.
 std::string find_directory_entry(std::string_view name, host::FileSystem& files);
 
 }  // namespace korvidal::textfile

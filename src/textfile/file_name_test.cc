@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,6 +114,44 @@ TEST(FileNameTest, DirectoryEntryIsFoundWithoutRegardToLetterCase) {
   files.add_file("NAMES.H", "");
   EXPECT_EQ(find_directory_entry("NAMES.H", files), "NAMES.H");  // the exact name wins
   EXPECT_EQ(find_directory_entry("NAMES.HH", files), "NAMES.HH");
+}
+
+TEST(FileNameTest, FolderThatCannotBeListedIsAskedForTheLowerCaseName) {
+  using host::memory::ListingFault;
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries;
+    ListingFault fault;
+    std::size_t fails_after;  // names passed before the listing fails
+    std::string found;
+  };
+  // The memory host lists names last in byte order first.
+  const std::vector<Case> cases = {
+      {"exact name", {"NAMES.H", "names.h"}, ListingFault::kRefused, 0, "NAMES.H"},
+      {"lower case", {"names.h"}, ListingFault::kRefused, 0, "names.h"},
+      {"mixed case cannot be found", {"Names.H"}, ListingFault::kRefused, 0, "NAMES.H"},
+      {"listing broke off: the first of the names seen", {"Names.H", "nAMES.h", "names.h"},
+       ListingFault::kRefused, 2, "nAMES.h"},
+      {"listing broke off after a mixed-case match", {"Names.H", "zz"}, ListingFault::kRefused, 2, "Names.H"},
+      {"listed whole", {"Names.H", "names.h"}, ListingFault::kNone, 0, "Names.H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    for (const std::string& entry : c.entries) files.add_file(entry, "");
+    files.fail_listing(c.fault, c.fails_after);
+    EXPECT_EQ(find_directory_entry("NAMES.H", files), c.found);
+  }
+}
+
+TEST(FileNameTest, LookupThatRunsOutOfMemoryLetsTheFailureThrough) {
+  for (std::size_t after : {0U, 1U, 3U}) {
+    SCOPED_TRACE(after);
+    MemoryFileSystem files;
+    for (const char* entry : {"a", "names.h", "z"}) files.add_file(entry, "");
+    files.fail_listing(host::memory::ListingFault::kOutOfMemory, after);
+    EXPECT_THROW(find_directory_entry("NAMES.H", files), std::bad_alloc);
+  }
 }
 
 }  // namespace

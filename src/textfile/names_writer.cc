@@ -50,11 +50,12 @@ void flush(FileChannels& channels, OutputChannel& channel) {
     channel.truncate_pending = false;
     // Only an ordinary file has old contents to cut; a device takes bytes.
     if (channel.kind == host::FileKind::kRegular) {
-      FileCondition cut = files.cut_to_zero(channel.handle);
+      FileCondition cut = files.cut_to_length(channel.handle, 0);
       if (cut != FileCondition::kNone) raise(write_error(cut));
     }
   }
   if (count == 0) return;
+  std::uint64_t length_before = channel.length;
   host::BlockWrite written = files.write_block(channel.handle, std::span(channel.buffer.data(), count));
   bool short_write = written.accepted < count &&
                      (written.failure == FileCondition::kNone || written.failure == FileCondition::kNoRoom);
@@ -65,7 +66,17 @@ void flush(FileChannels& channels, OutputChannel& channel) {
     channels.release(channel.number);
     raise(errors::error::kDiskFull);
   }
-  if (written.failure != FileCondition::kNone) raise(write_error(written.failure));
+  if (written.failure != FileCondition::kNone) {
+    // A refused request leaves none of its bytes behind: the part the file
+    // took before the failure is cut off again, so no piece of a block sits
+    // after the last whole one. The failure of the write is what is
+    // reported, whether this cut works or not.
+    if (written.accepted > 0 && channel.kind == host::FileKind::kRegular) {
+      files.cut_to_length(channel.handle, length_before);
+    }
+    raise(write_error(written.failure));
+  }
+  channel.length += written.accepted;
 }
 
 void put_byte(FileChannels& channels, OutputChannel& channel, std::uint8_t byte) {

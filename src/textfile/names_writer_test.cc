@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,22 +189,28 @@ TEST_F(NamesWriterTest, SameFileAsTheOpenInputIsFileAlreadyOpen) {
 }
 
 TEST_F(NamesWriterTest, ExistingNameIsFoundWhateverItsLetterCase) {
+  using host::memory::ListingFault;
   struct Case {
     const char* what;
     std::vector<std::string> entries;
     std::string written;
+    ListingFault listing = ListingFault::kNone;
   };
   const std::vector<Case> cases = {
       {"exact name", {"NAMES.H", "names.h"}, "NAMES.H"},
       {"lower case", {"names.h"}, "names.h"},
       {"two candidates: first in byte order", {"names.H", "Names.h", "nAMES.H"}, "Names.h"},
       {"missing", {"NAMES.HH", "NAME.H"}, "NAMES.H"},
+      {"folder not listable: lower case", {"names.h", "Names.H"}, "names.h", ListingFault::kRefused},
+      {"folder not listable: exact name", {"NAMES.H", "names.h"}, "NAMES.H", ListingFault::kRefused},
+      {"folder not listable: mixed case unseen", {"Names.H"}, "NAMES.H", ListingFault::kRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem case_files;
     FileChannels case_channels(case_files);
     for (const std::string& entry : c.entries) case_files.add_file(entry, "old " + entry);
+    case_files.fail_listing(c.listing);
     open_for_output(case_channels, "NAMES.H", kOutput);
     write_line(case_channels, kOutput, "#define X 1");
     close_all(case_channels);
@@ -242,6 +250,64 @@ TEST_F(NamesWriterTest, ShortWriteIsDiskFullWithTheChannelReleased) {
     EXPECT_EQ(raised_error([&] { close_all(case_channels); }), std::nullopt);
     EXPECT_EQ(case_files.log().size(), requests);
     EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, 700));
+  }
+}
+
+TEST_F(NamesWriterTest, LookupOutOfMemoryOpensAndCreatesNothing) {
+  files.add_file("Names.H", "old");
+  files.fail_listing(host::memory::ListingFault::kOutOfMemory, 1);
+  EXPECT_THROW(open_names(), std::bad_alloc);
+  EXPECT_EQ(channels.find(kOutput), nullptr);
+  EXPECT_EQ(files.log_of(Request::kOpenWrite).size(), 0U);
+  EXPECT_EQ(files.log_of(Request::kCreate).size(), 0U);
+  EXPECT_FALSE(files.exists("NAMES.H"));
+  EXPECT_EQ(files.contents("Names.H"), "old");
+}
+
+TEST_F(NamesWriterTest, FailedWriteLeavesNoPartOfItsBlock) {
+  struct Case {
+    std::size_t output;      // bytes handed to Write line
+    std::size_t room;        // bytes the file takes before the write fails
+    FileCondition condition;
+    errors::ErrorCode error;
+    std::size_t kept;        // whole blocks' bytes the file keeps
+  };
+  const std::vector<Case> cases = {
+      {1600, 700, FileCondition::kHardwareFault, errors::error::kDeviceIoError, 512},
+      {1600, 1100, FileCondition::kWriteFault, errors::error::kDeviceFault, 1024},
+      {1600, 513, FileCondition::kDriveNotReady, errors::error::kDiskNotReady, 512},
+      {1600, 1000, FileCondition::kWriteProtected, errors::error::kPermissionDenied, 512},
+      {1600, 600, FileCondition::kAccessRefused, errors::error::kPathFileAccessError, 512},
+      {300, 100, FileCondition::kHardwareFault, errors::error::kDeviceIoError, 0},   // at Close all
+      {1300, 1100, FileCondition::kUnknownMedia, errors::error::kDiskMediaError, 1024},  // at Close all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.output) + " bytes, room " + std::to_string(c.room) + ", " +
+                 host::condition_name(c.condition));
+    MemoryFileSystem case_files;
+    FileChannels case_channels(case_files);
+    case_files.add_file("NAMES.H", std::string(5000, 'O'));
+    open_for_output(case_channels, "NAMES.H", kOutput);
+    case_files.limit_space(c.room, c.condition);
+    std::string all;
+    std::optional<errors::ErrorCode> failed;
+    for (std::size_t left = c.output; left > 0 && !failed;) {
+      std::size_t line = std::min<std::size_t>(left, 100);
+      std::string text(line - 2, static_cast<char>('a' + left % 26));
+      failed = raised_error([&] { write_line(case_channels, kOutput, text); });
+      all += text + "\r\n";
+      left -= line;
+    }
+    if (!failed) failed = raised_error([&] { close_all(case_channels); });
+    EXPECT_EQ(failed, c.error);
+    EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, c.kept));
+
+    // The termination path's Close all writes nothing more and closes it.
+    std::size_t writes = case_files.log_of(Request::kWrite).size();
+    EXPECT_EQ(raised_error([&] { close_all(case_channels); }), std::nullopt);
+    EXPECT_EQ(case_files.log_of(Request::kWrite).size(), writes);
+    EXPECT_EQ(case_files.open_handles(), 0);
+    EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, c.kept));
   }
 }
 

@@ -229,24 +229,13 @@ def finish(process, shown=b""):
     return Run(process.returncode, shown + stdout, stderr)
 
 
-def open_fifo_once_read(test, fifo, process):
-    """Opens fifo for writing as soon as the program opens it for reading.
-    Fails the test if the program ends or takes too long first."""
-    deadline = time.monotonic() + RUN_TIMEOUT
-    while True:
-        try:
-            descriptor = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-            os.set_blocking(descriptor, True)
-            return os.fdopen(descriptor, "wb")
-        except OSError as error:
-            if error.errno != errno.ENXIO:  # ENXIO: no reader yet
-                raise
-        if process.poll() is not None:
-            test.fail("the program ended without opening %s: %r" % (fifo, finish(process)))
-        if time.monotonic() > deadline:
-            process.kill()
-            test.fail("the program did not open %s" % fifo)
-        time.sleep(0.005)
+def open_fifo_writer(fifo):
+    """Opens fifo for writing at once, before any reader (Linux opens a FIFO
+    for reading and writing without waiting), so that the program finds a
+    writer at the other end when it opens it; a FIFO nobody writes when it is
+    opened reads as empty. Closing the file ends the data, once the program
+    has opened the FIFO."""
+    return os.fdopen(os.open(fifo, os.O_RDWR), "wb", buffering=0)
 
 
 def define_file_for_output(size):

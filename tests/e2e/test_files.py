@@ -9,7 +9,7 @@ import unittest
 from tests.e2e.korvidal_run import (
     COMPLETED, CONVERTING_SHOWN, DEVICE_IO_ERROR, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN,
     FILE_NOT_FOUND, HEADER, INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN,
-    PATH_FILE_ACCESS_ERROR, PROMPTED, TOO_MANY_FILES, KorvidalTestCase, finish, give_key, make_folder, names_h, open_fifo_once_read, read_file,
+    PATH_FILE_ACCESS_ERROR, PROMPTED, TOO_MANY_FILES, KorvidalTestCase, finish, give_key, make_folder, names_h, open_fifo_writer, read_file,
     read_output_until, run_program, sanitizer_build, start_program, write_file)
 
 DEFS = b"define A 1\r\ndefine B 2\r\n"
@@ -61,26 +61,26 @@ class DefinitionsFileTest(KorvidalTestCase):
         folder = make_folder(self)
         fifo = os.path.join(folder, "DEFS.CON")
         os.mkfifo(fifo)
-        process = start_program(self, folder)
-        with open_fifo_once_read(self, fifo, process) as writer:
+        with open_fifo_writer(fifo) as writer:
+            process = start_program(self, folder)
             writer.write(b"define A\x1a1\r\n")
-            writer.flush()
+            shown = read_output_until(process, CONVERTING_SHOWN)
             writer.write(b"define B 2\r\n")
-        self.assertNormalEnd(finish(process), names_h(b"define A\x1a1", b"define B 2"), folder)
+        self.assertNormalEnd(finish(process, shown), names_h(b"define A\x1a1", b"define B 2"), folder)
 
     def test_interrupt_signal_does_not_stop_the_conversion(self):
         folder = make_folder(self)
         fifo = os.path.join(folder, "DEFS.CON")
         os.mkfifo(fifo)
-        process = start_program(self, folder)
-        with open_fifo_once_read(self, fifo, process) as writer:
+        with open_fifo_writer(fifo) as writer:
+            process = start_program(self, folder)
             writer.write(b"define A 1\r\n")
-            writer.flush()
+            shown = read_output_until(process, CONVERTING_SHOWN)
             # The program waits for more of DEFS.CON when the interrupt key
             # is pressed.
             os.killpg(process.pid, signal.SIGINT)
             writer.write(b"define B 2\r\n")
-        self.assertNormalEnd(finish(process), CONVERTED, folder)
+        self.assertNormalEnd(finish(process, shown), CONVERTED, folder)
 
 
 class WorkingFolderTest(KorvidalTestCase):
@@ -217,8 +217,8 @@ class NamesFifoTest(KorvidalTestCase):
         os.mkfifo(names)
         reader = os.fdopen(os.open(names, os.O_RDONLY | os.O_NONBLOCK), "rb", buffering=0)
         self.addCleanup(reader.close)
+        writer = open_fifo_writer(defs)
         process = start_program(self, folder)
-        writer = open_fifo_once_read(self, defs, process)
         shown = read_output_until(process, CONVERTING_SHOWN[-15:])
         self.assertEqual(shown, CONVERTING_SHOWN)
         return process, writer, reader, shown

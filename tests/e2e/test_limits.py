@@ -235,10 +235,13 @@ class ChangingFileTest(LimitTestCase):
         after_ctrl_z = b"\x1adefine C 3\r\n" + b"define D 4"
         closed = threading.Event()
         failure = []
+        # The writer is at its end before the program opens the FIFO: Linux
+        # opens a FIFO for reading and writing at once. A FIFO that nobody
+        # writes when it is opened reads as empty.
+        fd = os.open(path, os.O_RDWR)
 
         def writer():
             try:
-                fd = os.open(path, os.O_WRONLY)  # waits for the program to open it
                 try:
                     for byte in first + after_ctrl_z:
                         os.write(fd, bytes([byte]))

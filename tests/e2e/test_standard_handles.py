@@ -10,7 +10,7 @@ import time
 import unittest
 
 from tests.e2e.korvidal_run import (COMPLETED, PROMPTED, RUN_TIMEOUT, KorvidalTestCase, binary, finish,
-                                    make_folder, names_h, open_fifo_once_read, program_environment, read_file,
+                                    make_folder, names_h, open_fifo_writer, program_environment, read_file,
                                     write_file)
 from tests.e2e.tmux_session import CLEAR, CLOSING_2, PROMPT_LINE, TITLE, TerminalTestCase
 
@@ -37,7 +37,13 @@ def start_with_closed(folder, descriptor, stdin=b" "):
 def descriptors(pid):
     """Descriptor number -> what it is open on, for the process pid."""
     folder = "/proc/%d/fd" % pid
-    return {int(fd): os.readlink(os.path.join(folder, fd)) for fd in os.listdir(folder)}
+    found = {}
+    for fd in os.listdir(folder):
+        try:
+            found[int(fd)] = os.readlink(os.path.join(folder, fd))
+        except FileNotFoundError:
+            pass  # closed between the listing and the look (the shell still starting the program)
+    return found
 
 
 class ClosedDescriptorWithoutTerminalTest(KorvidalTestCase):
@@ -59,10 +65,10 @@ class ClosedDescriptorWithoutTerminalTest(KorvidalTestCase):
                 folder = make_folder(self)
                 fifo = os.path.join(folder, "DEFS.CON")
                 os.mkfifo(fifo)
-                process = start_with_closed(folder, descriptor)
-                self.addCleanup(process.kill)
-                with open_fifo_once_read(self, fifo, process) as writer:
-                    # The program's open returns a moment after the writer's.
+                with open_fifo_writer(fifo) as writer:
+                    process = start_with_closed(folder, descriptor)
+                    self.addCleanup(process.kill)
+                    # The writer is there before the program opens DEFS.CON.
                     deadline = time.monotonic() + RUN_TIMEOUT
                     while fifo not in descriptors(process.pid).values() and time.monotonic() < deadline:
                         time.sleep(0.005)

@@ -310,6 +310,45 @@ class WineEndToEndTest(unittest.TestCase):
         with open(os.path.join(folder, "NAMES.H"), "rb") as f:
             self.assertEqual(f.read(), HEADER + b"#define A 1\r\n")
 
+    def test_a_second_run_while_the_first_writes_names_h_is_permission_denied(self):
+        # The first run is held still (stopped) once some of its NAMES.H is
+        # out, as a slow disk would hold it, while the second run comes and
+        # goes in the same folder.
+        items = [b"define ITEM_%07d %d" % (n, n * 7) for n in range(1_000_000)]
+        folder = tempfile.mkdtemp(prefix="korvidal-e2e-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        with open(os.path.join(folder, "DEFS.CON"), "wb") as f:
+            f.write(b"".join(item + b"\r\n" for item in items))
+        converted = HEADER + b"".join(b"#" + item + b"\r\n" for item in items)
+        del items
+        names = os.path.join(folder, "NAMES.H")
+        first = subprocess.Popen(self.command, cwd=folder, env=self.environment, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(first.kill)
+        first.stdin.write(b" ")
+        first.stdin.close()
+        first.stdin = None
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while first.poll() is None and not (os.path.exists(names) and os.path.getsize(names) > 0):
+            self.assertLess(time.monotonic(), deadline, "the first run wrote nothing")
+            time.sleep(0.001)
+        os.kill(first.pid, signal.SIGSTOP)
+        try:
+            self.assertIsNone(first.poll(), "the first run ended before it was held")
+            self.assertLess(os.path.getsize(names), len(converted))
+            second = subprocess.run(self.command, cwd=folder, env=self.environment, input=b" ",
+                                    capture_output=True, timeout=RUN_TIMEOUT, start_new_session=True)
+        finally:
+            os.kill(first.pid, signal.SIGCONT)
+        self.assert_report(second.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES, b"Permission denied")
+        shown, _ = first.communicate(timeout=RUN_TIMEOUT)
+        self.assertEqual(first.returncode, 0)
+        self.assertEqual(shown, TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING + CLOSING)
+        with open(names, "rb") as f:
+            written = f.read()
+        self.assertEqual(len(written), len(converted))
+        self.assertTrue(written == converted, "NAMES.H differs from the first run's conversion")
+
     def test_no87_entry_is_the_first_line(self):
         run = self.run_both({"DEFS.CON": b"define A\r\n"}, b"x", environment={"NO87": "  no coprocessor"})
         self.assertEqual(run.stdout, b"no coprocessor\r\n" + TITLE + PROMPT)

@@ -1,6 +1,7 @@
 #include "host/memory/memory_file_system.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace korvidal::host::memory {
@@ -98,11 +99,16 @@ const std::string& MemoryFileSystem::name_of(FileHandle handle) { return handles
 
 std::optional<std::string> MemoryFileSystem::current_directory() { return directory_; }
 
-std::vector<std::string> MemoryFileSystem::current_directory_entries() {
-  std::vector<std::string> names;
-  for (const auto& [name, serial] : names_) names.push_back(name);
-  std::reverse(names.begin(), names.end());  // callers must not rely on any order
-  return names;
+bool MemoryFileSystem::list_current_directory(DirectoryEntryVisitor& visitor) {
+  std::size_t passed = 0;
+  // Last name first: callers must not rely on any order.
+  for (auto it = names_.rbegin(); it != names_.rend(); ++it) {
+    if (listing_fault_ != ListingFault::kNone && passed == listing_fails_after_) break;
+    visitor.entry(it->first);
+    ++passed;
+  }
+  if (listing_fault_ == ListingFault::kOutOfMemory) throw std::bad_alloc();
+  return listing_fault_ == ListingFault::kNone;
 }
 
 std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) {
@@ -189,11 +195,16 @@ BlockWrite MemoryFileSystem::write_block(FileHandle handle, std::span<const std:
   return result;
 }
 
-FileCondition MemoryFileSystem::cut_to_zero(FileHandle handle) {
+FileCondition MemoryFileSystem::cut_to_length(FileHandle handle, std::uint64_t length) {
   const std::string& name = name_of(handle);
   FileCondition failure = injected(Request::kCut, name);
-  if (failure == FileCondition::kNone) file_of(handle).bytes.clear();
-  record(RequestRecord{Request::kCut, name, 0, 0, failure});
+  std::string& bytes = file_of(handle).bytes;
+  if (failure == FileCondition::kNone) {
+    if (length > bytes.size()) throw std::logic_error("cut to a length beyond the end of the file");
+    bytes.resize(static_cast<std::size_t>(length));
+    handles_.at(handle).position = static_cast<std::size_t>(length);
+  }
+  record(RequestRecord{Request::kCut, name, static_cast<std::size_t>(length), 0, failure});
   return failure;
 }
 

@@ -18,6 +18,10 @@
 
 namespace korvidal::host::memory {
 
+// How a listing of the directory fails: refused (the listing reports that
+// it could not be completed) or out of memory (std::bad_alloc thrown).
+enum class ListingFault : std::uint8_t { kNone, kRefused, kOutOfMemory };
+
 enum class Request : std::uint8_t { kOpenRead, kOpenWrite, kCreate, kRead, kWrite, kCut, kClose };
 
 const char* request_name(Request request);
@@ -25,7 +29,7 @@ const char* request_name(Request request);
 struct RequestRecord {
   Request request;
   std::string name;          // the file the request was about
-  std::size_t asked = 0;     // bytes asked to read or offered to write
+  std::size_t asked = 0;     // bytes asked to read or offered to write; the length cut to
   std::size_t done = 0;      // bytes read or accepted
   FileCondition failure = FileCondition::kNone;
 };
@@ -46,6 +50,12 @@ class MemoryFileSystem final : public FileSystem {
   // The next request of this kind on `name` (after `skip` that succeed)
   // fails with `condition` and changes nothing; later ones succeed again.
   void fail_next(Request request, const std::string& name, FileCondition condition, int skip = 0);
+  // Every later listing of the directory fails so, after passing the first
+  // `after` names (kNone: listings work again).
+  void fail_listing(ListingFault fault, std::size_t after = 0) {
+    listing_fault_ = fault;
+    listing_fails_after_ = after;
+  }
   // Writes accept at most this many more bytes in all; a write that does
   // not fit is accepted in part and reports `why`.
   void limit_space(std::size_t bytes, FileCondition why = FileCondition::kNoRoom);
@@ -66,14 +76,14 @@ class MemoryFileSystem final : public FileSystem {
 
   // ---- FileSystem ----
   std::optional<std::string> current_directory() override;
-  std::vector<std::string> current_directory_entries() override;
+  bool list_current_directory(DirectoryEntryVisitor& visitor) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileOpen open_for_reading(const std::string& name) override;
   FileOpen open_for_writing(const std::string& name) override;
   FileCondition create_empty(const std::string& name) override;
   BlockRead read_block(FileHandle handle, std::span<std::uint8_t> into) override;
   BlockWrite write_block(FileHandle handle, std::span<const std::uint8_t> bytes) override;
-  FileCondition cut_to_zero(FileHandle handle) override;
+  FileCondition cut_to_length(FileHandle handle, std::uint64_t length) override;
   FileCondition close(FileHandle handle) override;
 
  private:
@@ -109,6 +119,8 @@ class MemoryFileSystem final : public FileSystem {
   std::optional<std::string> directory_ = "/game";
   std::optional<std::size_t> space_left_;
   std::optional<std::size_t> read_limit_;
+  ListingFault listing_fault_ = ListingFault::kNone;
+  std::size_t listing_fails_after_ = 0;
   FileCondition short_write_reason_ = FileCondition::kNoRoom;
   std::uint64_t next_serial_ = 1;
   FileHandle next_handle_ = 3;

@@ -15,7 +15,9 @@ namespace korvidal::host::posix {
 //   ENOENT                               the file is missing
 //   ENOTDIR ENAMETOOLONG                 a directory on the path is missing
 //   EMFILE ENFILE                        no free handle
-//   ENXIO ENODEV                         unknown unit (hardware)
+//   ENXIO ENODEV                         unknown unit (hardware): also a
+//                                        FIFO that nobody reads, opened for
+//                                        writing without waiting
 //   ENOMEDIUM                            drive not ready (hardware)
 //   EMEDIUMTYPE                          unknown media type (hardware)
 //   ETIMEDOUT                            character device not ready (hardware)

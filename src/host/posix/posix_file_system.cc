@@ -33,10 +33,51 @@ int open_retrying(const char* path, int flags, mode_t mode = 0) {
   return retry_interrupted([&] { return ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode); });
 }
 
-// Opens and describes the file; a directory may be refused.
-FileOpen open_described(const std::string& name, int flags, bool refuse_directory) {
+// Opens without waiting: opening a FIFO waits for a process at its other
+// end, for ever if none comes. Once open, the descriptor waits again as
+// usual, so that reads wait for data and writes for room.
+int open_without_waiting(const char* path, int flags) {
+  int fd = open_retrying(path, flags | O_NONBLOCK);
+  if (fd < 0) return fd;
+  int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+// Takes an exclusive advisory lock on the whole file, so that a second run
+// never writes into the file this one writes. The lock of an open file
+// description is taken where the system has one: it belongs to this open
+// alone, and no other descriptor's close can drop it.
+FileCondition lock_for_one_writer(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end of the file, however long it grows
+#ifdef F_OFD_SETLK
+  int rc = ::fcntl(fd, F_OFD_SETLK, &lock);
+  if (rc == -1 && errno == EINVAL) rc = ::fcntl(fd, F_SETLK, &lock);  // a kernel without them
+#else
+  int rc = ::fcntl(fd, F_SETLK, &lock);
+#endif
+  if (rc == 0) return FileCondition::kNone;
+  if (errno == EAGAIN || errno == EACCES) return FileCondition::kSharingConflict;
+  // A file system that keeps no locks: the file is written without one.
+  return FileCondition::kNone;
+}
+
+enum class Use : std::uint8_t { kReading, kWriting };
+
+// Opens and describes the file. A directory is refused; an ordinary file
+// opened for writing is locked for this writer.
+FileOpen open_described(const std::string& name, Use use) {
   FileOpen result;
-  int fd = open_retrying(name.c_str(), flags);
+  int fd = open_without_waiting(name.c_str(), use == Use::kReading ? O_RDONLY : O_WRONLY);
   if (fd < 0) {
     result.failure = last_condition();
     return result;
@@ -47,10 +88,17 @@ FileOpen open_described(const std::string& name, int flags, bool refuse_director
     ::close(fd);
     return result;
   }
-  if (refuse_directory && S_ISDIR(st.st_mode)) {
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     result.failure = FileCondition::kAccessRefused;
     return result;
+  }
+  if (use == Use::kWriting && S_ISREG(st.st_mode)) {
+    result.failure = lock_for_one_writer(fd);
+    if (!result.ok()) {
+      ::close(fd);
+      return result;
+    }
   }
   result.handle = fd;
   result.kind = kind_of(st.st_mode);
@@ -72,12 +120,15 @@ std::optional<std::string> PosixFileSystem::current_directory() {
   }
 }
 
-std::vector<std::string> PosixFileSystem::current_directory_entries() {
-  std::vector<std::string> names;
+bool PosixFileSystem::list_current_directory(DirectoryEntryVisitor& visitor) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("."), ::closedir);
-  if (!dir) return names;
-  while (struct dirent* entry = ::readdir(dir.get())) names.emplace_back(entry->d_name);
-  return names;
+  if (!dir) return false;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) return errno == 0;
+    visitor.entry(entry->d_name);
+  }
 }
 
 std::optional<FileIdentity> PosixFileSystem::identify(const std::string& name) {
@@ -87,11 +138,11 @@ std::optional<FileIdentity> PosixFileSystem::identify(const std::string& name) {
 }
 
 FileOpen PosixFileSystem::open_for_reading(const std::string& name) {
-  return open_described(name, O_RDONLY, /*refuse_directory=*/true);
+  return open_described(name, Use::kReading);
 }
 
 FileOpen PosixFileSystem::open_for_writing(const std::string& name) {
-  return open_described(name, O_WRONLY, /*refuse_directory=*/true);
+  return open_described(name, Use::kWriting);
 }
 
 FileCondition PosixFileSystem::create_empty(const std::string& name) {
@@ -116,9 +167,10 @@ BlockWrite PosixFileSystem::write_block(FileHandle handle, std::span<const std::
   return result;
 }
 
-FileCondition PosixFileSystem::cut_to_zero(FileHandle handle) {
-  int rc = retry_interrupted([&] { return ::ftruncate(handle, 0); });
-  return rc == 0 ? FileCondition::kNone : last_condition();
+FileCondition PosixFileSystem::cut_to_length(FileHandle handle, std::uint64_t length) {
+  auto offset = static_cast<off_t>(length);
+  if (retry_interrupted([&] { return ::ftruncate(handle, offset); }) != 0) return last_condition();
+  return ::lseek(handle, offset, SEEK_SET) == offset ? FileCondition::kNone : last_condition();
 }
 
 FileCondition PosixFileSystem::close(FileHandle handle) {

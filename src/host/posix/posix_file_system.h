@@ -8,14 +8,14 @@ namespace korvidal::host::posix {
 class PosixFileSystem final : public FileSystem {
  public:
   std::optional<std::string> current_directory() override;
-  std::vector<std::string> current_directory_entries() override;
+  bool list_current_directory(DirectoryEntryVisitor& visitor) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileOpen open_for_reading(const std::string& name) override;
   FileOpen open_for_writing(const std::string& name) override;
   FileCondition create_empty(const std::string& name) override;
   BlockRead read_block(FileHandle handle, std::span<std::uint8_t> into) override;
   BlockWrite write_block(FileHandle handle, std::span<const std::uint8_t> bytes) override;
-  FileCondition cut_to_zero(FileHandle handle) override;
+  FileCondition cut_to_length(FileHandle handle, std::uint64_t length) override;
   FileCondition close(FileHandle handle) override;
 };
 

@@ -10,9 +10,11 @@
 namespace korvidal::host::windows {
 namespace {
 
-// Neither file is locked against other programs: DEFS.CON may be read and
-// written by others while it is read here, and NAMES.H may be read.
+// DEFS.CON may be read and written by others while it is read here. NAMES.H
+// may be read by others but has one writer at a time: a second open of it
+// for writing is a sharing violation.
 constexpr DWORD kShareWithOthers = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kShareWithReaders = FILE_SHARE_READ;
 
 FileKind kind_of(HANDLE handle, const BY_HANDLE_FILE_INFORMATION* info) {
   switch (GetFileType(handle)) {
@@ -101,15 +103,18 @@ std::optional<std::string> WindowsFileSystem::current_directory() {
   return buffer;
 }
 
-std::vector<std::string> WindowsFileSystem::current_directory_entries() {
-  std::vector<std::string> names;
+bool WindowsFileSystem::list_current_directory(DirectoryEntryVisitor& visitor) {
   WIN32_FIND_DATAA found{};
   HANDLE search = FindFirstFileA("*", &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do names.emplace_back(found.cFileName);
+  // An empty root folder has not even "." and "..": listed, with no entry.
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  struct SearchEnd {
+    HANDLE search;
+    ~SearchEnd() { FindClose(search); }
+  } end{search};
+  do visitor.entry(found.cFileName);
   while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
+  return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 std::optional<FileIdentity> WindowsFileSystem::identify(const std::string& name) {
@@ -126,7 +131,8 @@ std::optional<FileIdentity> WindowsFileSystem::identify(const std::string& name)
 
 FileOpen WindowsFileSystem::open_existing(const std::string& name, std::uint32_t access) {
   FileOpen result;
-  HANDLE handle = CreateFileA(name.c_str(), access, kShareWithOthers, nullptr, OPEN_EXISTING,
+  DWORD share = access == GENERIC_WRITE ? kShareWithReaders : kShareWithOthers;
+  HANDLE handle = CreateFileA(name.c_str(), access, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     // A directory cannot be opened as a file at all: access is refused.
@@ -198,14 +204,16 @@ BlockWrite WindowsFileSystem::write_block(FileHandle handle, std::span<const std
   return result;
 }
 
-FileCondition WindowsFileSystem::cut_to_zero(FileHandle handle) {
+FileCondition WindowsFileSystem::cut_to_length(FileHandle handle, std::uint64_t length) {
   HANDLE system = system_handle(handle);
-  // An empty file has nothing to cut; asking anyway can fail on a full disk
-  // where the system extends the file by a byte before it sets the end.
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFilePointerEx(system, end, nullptr, FILE_BEGIN)) return last_condition();
+  // A file of that length already has nothing to cut; asking anyway can fail
+  // on a full disk where the system extends the file by a byte before it
+  // sets the end.
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(system, &size) && size.QuadPart == 0) return FileCondition::kNone;
-  LARGE_INTEGER start{};
-  if (!SetFilePointerEx(system, start, nullptr, FILE_BEGIN)) return last_condition();
+  if (GetFileSizeEx(system, &size) && size.QuadPart == end.QuadPart) return FileCondition::kNone;
   return SetEndOfFile(system) ? FileCondition::kNone : last_condition();
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace korvidal::host::windows {
 namespace {
@@ -135,7 +137,7 @@ TEST_F(WindowsFileSystemTest, WritingOpenKeepsTheContentsUntilTheCut) {
   FileOpen opened = files_.open_for_writing("NAMES.H");
   ASSERT_TRUE(opened.ok()) << condition_name(opened.failure);
   EXPECT_EQ(contents("NAMES.H"), "old contents that are longer");
-  EXPECT_EQ(files_.cut_to_zero(opened.handle), FileCondition::kNone);
+  EXPECT_EQ(files_.cut_to_length(opened.handle, 0), FileCondition::kNone);
   const std::string fresh = "new\r\n";
   BlockWrite written =
       files_.write_block(opened.handle, std::span(reinterpret_cast<const std::uint8_t*>(fresh.data()), fresh.size()));
@@ -165,8 +167,31 @@ TEST_F(WindowsFileSystemTest, AFileIsTheSameWhateverTheLetterCase) {
   ASSERT_TRUE(opened.ok());
   EXPECT_TRUE(same_file(opened.identity, *upper));
   files_.close(opened.handle);
-  std::vector<std::string> entries = files_.current_directory_entries();
-  EXPECT_NE(std::find(entries.begin(), entries.end(), "names.h"), entries.end());
+  struct Names final : DirectoryEntryVisitor {
+    std::vector<std::string> seen;
+    void entry(std::string_view name) override { seen.emplace_back(name); }
+  } names;
+  EXPECT_TRUE(files_.list_current_directory(names));
+  EXPECT_NE(std::find(names.seen.begin(), names.seen.end(), "names.h"), names.seen.end());
+}
+
+TEST_F(WindowsFileSystemTest, NamesFileHasOneWriterAtATime) {
+  write_file("NAMES.H", "old contents");
+  FileOpen first = files_.open_for_writing("NAMES.H");
+  ASSERT_TRUE(first.ok()) << condition_name(first.failure);
+  EXPECT_EQ(files_.open_for_writing("NAMES.H").failure, FileCondition::kSharingConflict);
+  EXPECT_EQ(hold("NAMES.H", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(contents("NAMES.H"), "old contents") << "the file may still be read";
+  // The part of a failed write is cut off again: the file ends where asked.
+  const std::string block = "0123456789";
+  files_.write_block(first.handle, std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
+  EXPECT_EQ(files_.cut_to_length(first.handle, 4), FileCondition::kNone);
+  files_.write_block(first.handle, std::span(reinterpret_cast<const std::uint8_t*>(block.data()), 2));
+  EXPECT_EQ(files_.close(first.handle), FileCondition::kNone);
+  EXPECT_EQ(contents("NAMES.H"), "012301");
+  FileOpen again = files_.open_for_writing("NAMES.H");
+  EXPECT_TRUE(again.ok()) << "the close gave the file back: " << condition_name(again.failure);
+  files_.close(again.handle);
 }
 
 TEST_F(WindowsFileSystemTest, HardLinksAreOneFileUnderTwoFinalPaths) {
