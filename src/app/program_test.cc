@@ -372,6 +372,20 @@ TEST(ProgramTest, FailedAllocationIsOutOfMemoryThroughTheOneTerminationPath) {
   }
 }
 
+TEST(ProgramTest, FailedAllocationWhileTheFolderIsSearchedIsOutOfMemory) {
+  // Only DEFS.CON's lower-case name is there, so its open searches the
+  // folder for it; nothing is opened or created.
+  MemoryProgram program;
+  program.files.add_file("defs.con", "define A 1\r\n");
+  program.files.fail_listing(host::memory::ListingFault::kOutOfMemory);
+  EXPECT_EQ(program.run(), error::kOutOfMemory);
+  EXPECT_EQ(program.standard.output,
+            shown(kUpToOpeningDefinitions) + report(program, error::kOutOfMemory, location::kOpenDefinitions));
+  EXPECT_EQ(program.files.open_handles(), 0);
+  EXPECT_FALSE(program.files.exists("NAMES.H"));
+  EXPECT_TRUE(program.terminal.put_back_done());
+}
+
 TEST(ProgramTest, NormalEndWritesNamesHOutAfterTheClosingLines) {
   MemoryProgram program;
   program.files.add_file("DEFS.CON", "define A 1\r\n");
