@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -127,18 +128,31 @@ TEST_F(PosixFileSystemTest, ListingPassesEveryEntry) {
 }
 
 TEST_F(PosixFileSystemTest, FolderThatMayBeSearchedButNotReadCannotBeListed) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder; the end-to-end tests drop privileges for this";
-  struct Names final : DirectoryEntryVisitor {
-    int seen = 0;
-    void entry(std::string_view) override { ++seen; }
-  } names;
   write_file("names.h", "");
   ASSERT_EQ(::chmod(".", 0333), 0);
-  bool listed = files_.list_current_directory(names);
-  EXPECT_TRUE(files_.identify("names.h").has_value()) << "a single name is still found";
+  // Root reads every folder: the look is made by a child process, which
+  // gives up root for an unprivileged user first.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    struct Names final : DirectoryEntryVisitor {
+      int seen = 0;
+      void entry(std::string_view) override { ++seen; }
+    } names;
+    bool listed = files_.list_current_directory(names);
+    bool found = files_.identify("names.h").has_value();
+    ::_exit((listed ? 1 : 0) | (names.seen > 0 ? 2 : 0) | (found ? 0 : 4));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
   ::chmod(".", 0755);
-  EXPECT_FALSE(listed);
-  EXPECT_EQ(names.seen, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  int result = WEXITSTATUS(status);
+  ASSERT_NE(result, 100) << "could not give up root";
+  EXPECT_EQ(result & 1, 0) << "the listing is refused";
+  EXPECT_EQ(result & 2, 0) << "no entry is passed";
+  EXPECT_EQ(result & 4, 0) << "a single name is still found";
 }
 
 }  // namespace
