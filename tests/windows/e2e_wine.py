@@ -276,7 +276,7 @@ class WineEndToEndTest(unittest.TestCase):
                          os.path.join(folder, "NAMES.H"))
                     completed = subprocess.run(command, cwd=folder, env=self.environment, input=b" ",
                                                capture_output=True, timeout=RUN_TIMEOUT, start_new_session=True)
-                    self.assertEqual(completed.returncode, 0)
+                    self.assertEqual(completed.returncode, 55)
                     self.assert_report(completed.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES,
                                        b"File already open")
                     with open(os.path.join(folder, "DEFS.CON"), "rb") as f:
@@ -341,6 +341,7 @@ class WineEndToEndTest(unittest.TestCase):
         finally:
             os.kill(first.pid, signal.SIGCONT)
         self.assert_report(second.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES, b"Permission denied")
+        self.assertEqual(second.returncode, 70)
         shown, _ = first.communicate(timeout=RUN_TIMEOUT)
         self.assertEqual(first.returncode, 0)
         self.assertEqual(shown, TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING + CLOSING)
