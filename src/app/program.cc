@@ -29,6 +29,7 @@ class ProgramFrame {
     host_.system.take_over_settings();
     echo_no87_entry();
     console_.start();
+    console_started_ = true;
     load_base_ = host_.system.load_base();
 
     try {
@@ -52,9 +53,14 @@ class ProgramFrame {
     write_direct(value->substr(start) + "\r\n");
   }
 
-  // Reports and the exit prompt go straight to standard output, a byte at a
-  // time, whether it is the screen or redirected.
+  // Reports and the exit prompt go out as the system's own console output:
+  // the terminal's when the screen is where the lines go, otherwise
+  // straight to standard output, a byte at a time.
   void write_direct(std::string_view bytes) {
+    if (console_started_ && !console_.output_redirected()) {
+      host_.terminal.write_direct(bytes);
+      return;
+    }
     for (char c : bytes) host_.standard.write_output_byte(static_cast<std::uint8_t>(c));
   }
 
@@ -99,6 +105,7 @@ class ProgramFrame {
   textfile::FileChannels channels_;
   StatementRegister statement_;
   ErrorCode last_error_ = 0;
+  bool console_started_ = false;
   std::uint16_t load_base_ = 0;
 };
 

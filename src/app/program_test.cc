@@ -42,6 +42,12 @@ void use_console(MemoryProgram& program, KeyEntry key = kKeyA) {
   program.terminal.keys_during_wait.push_back(key);
 }
 
+// What went out as the system's own console output: through the terminal
+// when the lines go to the screen, to standard output when it is redirected.
+std::string direct_output(const MemoryProgram& program) {
+  return program.standard.output + program.terminal.direct_output();
+}
+
 std::string report(const MemoryProgram& program, ErrorCode code, std::uint16_t statement) {
   return report_bytes(code, program.system.base, statement);
 }
@@ -50,7 +56,8 @@ TEST(ProgramFrameTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
   MemoryProgram program;
   use_console(program);
   EXPECT_EQ(program.run(), 0);  // DEFS.CON is missing
-  EXPECT_EQ(program.standard.output, report(program, error::kFileNotFound, location::kOpenDefinitions) + kExitPrompt);
+  EXPECT_EQ(program.standard.output, "");
+  EXPECT_EQ(direct_output(program), report(program, error::kFileNotFound, location::kOpenDefinitions) + kExitPrompt);
   EXPECT_EQ(program.system.pauses, 1);
   EXPECT_EQ(program.terminal.discards(), 1);
   EXPECT_EQ(program.terminal.waits(), 2);  // the key prompt, then the exit prompt
@@ -90,7 +97,7 @@ TEST(ProgramFrameTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
     program.terminal.keys_during_wait.push_back(c.input_console ? KeyEntry{static_cast<std::uint8_t>(c.key), 0x1E}
                                                                 : KeyEntry{0, 0});
     EXPECT_EQ(program.run(), 0);
-    const std::string& out = program.standard.output;
+    const std::string out = direct_output(program);
     bool ends_with_prompt = out.size() >= kExitPrompt.size() &&
                             out.compare(out.size() - kExitPrompt.size(), kExitPrompt.size(), kExitPrompt) == 0;
     EXPECT_EQ(ends_with_prompt, c.prompt) << ::testing::PrintToString(out);
@@ -111,7 +118,7 @@ TEST(ProgramFrameTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSam
     EXPECT_EQ(program.run(), 0);
     std::string reports = "\r\nInput past end of file in module KORVIDAL at address BEEF:00A3\r\n"
                           "\r\nDisk full in module KORVIDAL at address BEEF:00A3\r\n";
-    EXPECT_EQ(program.standard.output, console ? reports + kExitPrompt : shown(kUpToConverting) + reports);
+    EXPECT_EQ(direct_output(program), console ? reports + kExitPrompt : shown(kUpToConverting) + reports);
     EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 10));
     EXPECT_EQ(program.files.open_handles(), 0);
     EXPECT_EQ(program.terminal.discards(), console ? 1 : 0);
@@ -124,7 +131,7 @@ TEST(ProgramFrameTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
   program.files.add_file("DEFS.CON", "define A 1\r\n");
   program.files.limit_space(20);
   EXPECT_EQ(program.run(), 0);
-  EXPECT_EQ(program.standard.output, report(program, error::kDiskFull, location::kNormalEnd) + kExitPrompt);
+  EXPECT_EQ(direct_output(program), report(program, error::kDiskFull, location::kNormalEnd) + kExitPrompt);
   EXPECT_EQ(program.terminal.row_text(8).substr(0, 32), "for LameDuke and my Vellumark TC");
   EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 20));
 }
@@ -205,6 +212,26 @@ TEST(ProgramFrameTest, EndOfRedirectedInputIsANormalEndBeforeAnyFile) {
   }
 }
 
+// A keyboard that goes away during the key wait (a hang-up) ends the input
+// like an empty redirected standard input, whichever is the key source.
+TEST(ProgramFrameTest, KeyboardGoneDuringTheWaitIsANormalEndBeforeAnyFile) {
+  for (bool input_console : {true, false}) {
+    SCOPED_TRACE(input_console ? "key from the keyboard" : "key from standard input");
+    MemoryProgram program;
+    program.files.add_file("DEFS.CON", "define A 1\r\n");
+    use_console(program);
+    program.standard.input_console = input_console;
+    program.standard.input = "a";
+    program.terminal.pending_keys.push_back(kKeyA);
+    program.terminal.hang_up_at_wait = true;
+    EXPECT_EQ(program.run(), 0);
+    EXPECT_TRUE(program.files.log().empty());
+    EXPECT_FALSE(program.files.exists("NAMES.H"));
+    EXPECT_EQ(program.terminal.discards(), 0);  // no exit prompt
+    EXPECT_TRUE(program.terminal.put_back_done());
+  }
+}
+
 TEST(ProgramFrameTest, MissingDefsConReportIsTheLastOutputWhenRedirected) {
   MemoryProgram program;
   program.system.base = 0x0A1F;
@@ -214,7 +241,7 @@ TEST(ProgramFrameTest, MissingDefsConReportIsTheLastOutputWhenRedirected) {
 }
 
 // A host that notes, in one list, the moments of the termination path that
-// the user can tell apart: what standard output holds at each write-out and
+// the user can tell apart: how much direct output there is at each write-out and
 // close of NAMES.H, at the pause, the key discard and wait of the exit
 // prompt, and when the terminal and the settings are put back.
 class OrderRecordingHost {
@@ -232,7 +259,7 @@ class OrderRecordingHost {
 
  private:
   void note(const std::string& what) {
-    events_.push_back(what + " @" + std::to_string(program_.standard.output.size()));
+    events_.push_back(what + " @" + std::to_string(direct_output(program_).size()));
   }
 
   class Files final : public host::FileSystem {
@@ -280,7 +307,7 @@ class OrderRecordingHost {
     void flush() override { real_.flush(); }
     void write_direct(std::string_view bytes) override { real_.write_direct(bytes); }
     bool keyboard_present() override { return real_.keyboard_present(); }
-    void wait_for_key_press() override { real_.wait_for_key_press(); }
+    bool wait_for_key_press() override { return real_.wait_for_key_press(); }
     std::optional<KeyEntry> take_key() override { return real_.take_key(); }
     bool enhanced_keyboard() override { return real_.enhanced_keyboard(); }
     void discard_typed_ahead() override {

@@ -33,12 +33,15 @@ class Console {
   void show_line(std::string_view text);
 
   // Returns at the next key that goes down on the keyboard (at once when
-  // there is no keyboard); takes nothing.
+  // there is no keyboard); takes nothing. When the keyboard goes away
+  // instead, no key can come: the input has ended, as at the end of a
+  // redirected standard input, and read_key() says so.
   void wait_for_key_press();
 
   // The key value of the front key, never waiting. With standard input as
-  // the key source its next byte is the key, and its end takes the normal
-  // end of the program.
+  // the key source its next byte is the key. The end of that input, or a
+  // keyboard that went away during the wait, takes the normal end of the
+  // program.
   std::string read_key();
 
   // Shows the cursor again and puts the terminal back as it was found.
@@ -49,6 +52,7 @@ class Console {
   host::Terminal& terminal_;
   bool output_redirected_ = false;
   bool input_redirected_ = false;
+  bool keyboard_gone_ = false;
   std::unique_ptr<ScreenWriter> screen_;
   std::unique_ptr<StdoutLineWriter> plain_;
 };

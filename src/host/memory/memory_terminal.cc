@@ -40,12 +40,14 @@ void MemoryTerminal::place_cursor(int row, int column) {
   cursor_column_ = column;
 }
 
-void MemoryTerminal::wait_for_key_press() {
+bool MemoryTerminal::wait_for_key_press() {
   ++waits_;
+  if (hang_up_at_wait) return false;
   if (keys_during_wait.empty()) throw std::logic_error("wait with no key to end it");
   KeyEntry key = keys_during_wait.front();
   keys_during_wait.pop_front();
   if (!(key.character == 0 && key.scan_code == 0)) pending_keys.push_back(key);
+  return true;
 }
 
 std::optional<KeyEntry> MemoryTerminal::take_key() {

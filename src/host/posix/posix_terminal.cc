@@ -230,13 +230,15 @@ void PosixTerminal::write_direct(std::string_view bytes) {
 
 // ---- keyboard ----
 
-void PosixTerminal::wait_for_key_press() {
+bool PosixTerminal::wait_for_key_press() {
   flush();
-  if (keyboard_present()) keys_->wait_for_key_press();
+  if (!keys_) return true;
+  keys_->wait_for_key_press();
+  return !keys_->gone();
 }
 
 std::optional<KeyEntry> PosixTerminal::take_key() {
-  if (!keyboard_present()) return std::nullopt;
+  if (!keys_) return std::nullopt;
   return keys_->take_key();
 }
 
@@ -245,7 +247,7 @@ void PosixTerminal::discard_typed_ahead() {
 }
 
 void PosixTerminal::wait_and_discard_one_key() {
-  if (keyboard_present()) keys_->wait_and_discard_one_key();
+  if (keys_) keys_->wait_and_discard_one_key();
 }
 
 // ---- end ----

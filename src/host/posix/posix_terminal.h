@@ -41,8 +41,8 @@ class PosixTerminal final : public Terminal {
   void place_cursor(int row, int column) override;
   void flush() override;
   void write_direct(std::string_view bytes) override;
-  bool keyboard_present() override { return keys_ != nullptr && !keys_->gone(); }
-  void wait_for_key_press() override;
+  bool keyboard_present() override { return keys_ != nullptr; }
+  bool wait_for_key_press() override;
   std::optional<KeyEntry> take_key() override;
   bool enhanced_keyboard() override { return false; }  // bytes 224 and 240 are characters
   void discard_typed_ahead() override;
