@@ -13,15 +13,16 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/posix/fatal_signal_put_back.h"
+#include "host/posix/terminal_signals.h"
 #include "host/posix/interrupted_calls.h"
 
 namespace korvidal::host::posix {
 namespace {
 
-// How long start-up waits for the answer to the cursor position request.
-// A terminal answers within a few milliseconds; only a terminal that does
-// not answer at all makes start-up wait this long.
+// How long start-up waits for the answers to its requests. A terminal
+// answers within a few milliseconds; only a terminal that does not answer
+// at all, or answers late (over a slow link), makes start-up wait this
+// long. Answers that come later are taken out of the keys when they come.
 constexpr int kCursorAnswerMilliseconds = 200;
 
 // While bytes are queued at a wait, how often it looks for a new one.
@@ -114,7 +115,7 @@ void PosixTerminal::start() {
   if (::isatty(STDOUT_FILENO) == 1 && terminal_type_takes_control_sequences()) screen_fd_ = STDOUT_FILENO;
   keyboard_ = find_keyboard();
   state_.take(screen_fd_, keyboard_);
-  FatalSignalPutBack::arm();
+  TerminalSignals::arm();
   state_.set_up();
   if (keyboard_.fd >= 0) {
     bytes_ = std::make_unique<TerminalInputQueue>(keyboard_.fd);
@@ -133,19 +134,29 @@ void PosixTerminal::learn_size() {
   }
 }
 
-// Asks the terminal where its cursor is. A terminal that does not answer in
-// time gets the cursor taken as on the bottom row, column 1: the first line
-// then scrolls the area above the bottom row up by one, which never writes
-// over anything wherever the cursor really was.
+// Asks the terminal where its cursor is and whether it is shown. A terminal
+// that does not answer in time gets the cursor taken as on the bottom row,
+// column 1: the first line then scrolls the area above the bottom row up by
+// one, which never writes over anything wherever the cursor really was.
 void PosixTerminal::learn_cursor() {
   geometry_.cursor_row = geometry_.height;
   geometry_.cursor_column = 1;
   if (screen_fd_ < 0 || !keys_ || !state_.keyboard_raw()) return;
   write_all(screen_fd_, sequences::start_up_requests());
-  if (std::optional<CursorReport> report = keys_->await_cursor_report(kCursorAnswerMilliseconds)) {
-    geometry_.cursor_row = std::clamp(report->row, 1, geometry_.height);
-    geometry_.cursor_column = std::clamp(report->column, 1, geometry_.width);
+  StartUpAnswers answers = keys_->await_answers(kCursorAnswerMilliseconds);
+  if (answers.cursor_position) {
+    geometry_.cursor_row = std::clamp(answers.cursor_position->first, 1, geometry_.height);
+    geometry_.cursor_column = std::clamp(answers.cursor_position->second, 1, geometry_.width);
   }
+  note_cursor_visibility();
+}
+
+// The cursor goes back hidden at the end when the terminal said it was
+// hidden when asked, even where that answer came late.
+void PosixTerminal::note_cursor_visibility() {
+  if (!keys_ || keys_->cursor_was_hidden() == cursor_hidden_at_start_) return;
+  cursor_hidden_at_start_ = keys_->cursor_was_hidden();
+  state_.cursor_hidden_at_start(cursor_hidden_at_start_);
 }
 
 // ---- screen ----
@@ -176,6 +187,11 @@ void PosixTerminal::set_scroll_region(int top_row, int bottom_row) {
 }
 
 void PosixTerminal::move_cursor(int row, int column) {
+  // After a stop the shell has had the screen: the cursor is elsewhere.
+  if (TerminalState::set_ups_again() != set_ups_again_seen_) {
+    set_ups_again_seen_ = TerminalState::set_ups_again();
+    cursor_row_ = 0;
+  }
   if (row == cursor_row_ && column == cursor_column_) return;
   output_ += sequences::cursor_position(row, column);
   cursor_row_ = row;
@@ -223,7 +239,18 @@ void PosixTerminal::flush() {
   output_.clear();
 }
 
+// Before the first such byte, the screen goes back to scrolling as a whole
+// in the terminal's own colours (the cursor stays hidden, as the screen
+// output left it); the bytes then appear at the cursor as any program's
+// output does.
 void PosixTerminal::write_direct(std::string_view bytes) {
+  if (screen_fd_ >= 0 && (modes_.region_top != 0 || modes_.colours)) {
+    modes_.region_top = modes_.region_bottom = 0;
+    modes_.colours = false;
+    state_.screen_modes(modes_);
+    output_ += sequences::whole_screen();
+    cursor_row_ = 0;
+  }
   flush();
   write_all(screen_fd_ >= 0 ? screen_fd_ : STDOUT_FILENO, bytes);
 }
@@ -234,12 +261,15 @@ bool PosixTerminal::wait_for_key_press() {
   flush();
   if (!keys_) return true;
   keys_->wait_for_key_press();
+  note_cursor_visibility();
   return !keys_->gone();
 }
 
 std::optional<KeyEntry> PosixTerminal::take_key() {
   if (!keys_) return std::nullopt;
-  return keys_->take_key();
+  std::optional<KeyEntry> key = keys_->take_key();
+  note_cursor_visibility();
+  return key;
 }
 
 void PosixTerminal::discard_typed_ahead() {
@@ -247,20 +277,22 @@ void PosixTerminal::discard_typed_ahead() {
 }
 
 void PosixTerminal::wait_and_discard_one_key() {
-  if (keys_) keys_->wait_and_discard_one_key();
+  if (!keys_) return;
+  keys_->wait_and_discard_one_key();
+  note_cursor_visibility();
 }
 
 // ---- end ----
 
-// Keys read while looking for the start-up answer and never taken go back
-// into the terminal's input queue while echo is still off; then the
-// terminal is put back and let go.
+// Keys read and never taken go back into the terminal's input queue while
+// echo is still off; then the terminal is put back and let go.
 void PosixTerminal::put_back() {
   if (!started_) return;
   flush();
   if (keys_) keys_->hand_back();
+  note_cursor_visibility();
   state_.put_back();
-  FatalSignalPutBack::disarm();
+  TerminalSignals::disarm();
   keys_.reset();
   bytes_.reset();
   state_.release();

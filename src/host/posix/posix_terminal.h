@@ -52,6 +52,7 @@ class PosixTerminal final : public Terminal {
  private:
   void learn_size();
   void learn_cursor();
+  void note_cursor_visibility();
   void begin_screen();
   void set_scroll_region(int top_row, int bottom_row);
   void move_cursor(int row, int column);
@@ -67,6 +68,8 @@ class PosixTerminal final : public Terminal {
   sequences::ScreenModes modes_;  // as the bytes in output_ leave the screen
   int cursor_row_ = 0;            // where the terminal's cursor is; 0: not known
   int cursor_column_ = 0;
+  int set_ups_again_seen_ = 0;    // TerminalState::set_ups_again() when the cursor was last known
+  bool cursor_hidden_at_start_ = false;
 };
 
 }  // namespace korvidal::host::posix

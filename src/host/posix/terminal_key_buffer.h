@@ -1,13 +1,17 @@
 // The keys of a terminal as the program's keyboard rules see them: the
 // bytes the terminal sends, decoded into key entries one key at a time, the
 // wait for the next key, the two requests of the exit prompt, and the
-// answer to the start-up request that arrives among the keys. The bytes
-// come from a source, so the rules are tested without a terminal.
+// terminal's answers to the start-up requests, which arrive among the keys
+// and are never keys themselves. The bytes come from a source, so the rules
+// are tested without a terminal.
 //
 // Keys stay in the terminal's own input queue until the key read takes
-// them; only bytes that had to be read to find the answer are held here.
-// Whatever is held at the end goes back into the terminal's queue for the
-// shell, in front of the keys typed after it.
+// them, as long as no answer can still come. Until the answer that comes
+// last has been seen (see terminal_answers.h), every byte is read as soon
+// as a wait or the key read looks at the queue, and each answer is taken
+// out whole, at whatever moment it arrives. Bytes read and not taken go
+// back into the terminal's queue at the end, for the shell, in front of the
+// keys typed after them.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +20,7 @@
 #include <span>
 #include <vector>
 
-#include "host/posix/cursor_report.h"
+#include "host/posix/terminal_answers.h"
 #include "host/posix/terminal_key_decoder.h"
 #include "host/terminal.h"
 
@@ -49,19 +53,25 @@ class TerminalByteSource {
   virtual std::int64_t milliseconds_now() = 0;
 };
 
+// What the terminal answered to the start-up requests in time.
+struct StartUpAnswers {
+  std::optional<TerminalAnswer> cursor_position;
+  bool complete = false;  // the last answer came: no more will
+};
+
 class TerminalKeyBuffer {
  public:
   TerminalKeyBuffer(TerminalByteSource& source, KeyDecoderSettings settings)
       : source_(source), settings_(settings) {}
 
-  // Start-up: the answer to the cursor position request, looked for among
-  // the bytes that arrive within `milliseconds`. Keys read meanwhile are
-  // held, in order, in front of everything typed later.
-  std::optional<CursorReport> await_cursor_report(int milliseconds);
+  // Start-up, right after the requests went out: the answers that arrive
+  // within `milliseconds`. Keys read meanwhile are held, in order, in front
+  // of everything typed later.
+  StartUpAnswers await_answers(int milliseconds);
 
-  // Returns at the first byte that arrives after the call began, or when
-  // the terminal goes away: bytes already pending do not end it. Nothing is
-  // taken.
+  // Returns at the first key that arrives after the call began, or when
+  // the terminal goes away: keys already pending and answers do not end it.
+  // Nothing is taken.
   void wait_for_key_press();
 
   // The front key, without waiting for a key; only the rest of a key whose
@@ -73,21 +83,33 @@ class TerminalKeyBuffer {
   void discard_typed_ahead();
   void wait_and_discard_one_key();
 
-  // The end: held bytes go back into the terminal's queue in front of the
+  // The end: held keys go back into the terminal's queue in front of the
   // keys typed after them, or are lost where the terminal refuses that.
+  // Answers never go back.
   void hand_back();
 
   // The terminal has hung up: no key can come any more.
   bool gone() const { return gone_; }
 
+  // Whether the terminal said, at any moment, that its cursor was hidden
+  // when asked at start-up.
+  bool cursor_was_hidden() const { return cursor_was_hidden_; }
+
  private:
   bool read_into_held();
+  bool read_queued();
   bool more_within(std::int64_t deadline);
+  void take_out_answers(std::size_t* boundary);
+  void wait_among_answers();
+  void drop_unfinished_answer();
 
   TerminalByteSource& source_;
   KeyDecoderSettings settings_;
   std::vector<std::uint8_t> held_;  // read from the terminal, not yet taken
   bool gone_ = false;
+  bool answers_due_ = false;  // asked, and the last answer not seen yet
+  std::optional<TerminalAnswer> cursor_position_;
+  bool cursor_was_hidden_ = false;
 };
 
 }  // namespace korvidal::host::posix

@@ -16,7 +16,7 @@ std::string_view hide_cursor() { return "\033[?25l"; }
 
 std::string_view index() { return "\033D"; }
 
-std::string_view start_up_requests() { return "\033[6n"; }
+std::string_view start_up_requests() { return "\033[6n\033[?25$p\033[c"; }
 
 std::string screen_set_up(const ScreenModes& modes) {
   std::string bytes;
@@ -28,6 +28,10 @@ std::string screen_set_up(const ScreenModes& modes) {
 
 // Setting the scrolling area homes the cursor, so the cursor is saved
 // before and restored after it.
-std::string_view screen_put_back() { return "\0337\033[r\0338\033[0m\033[?25h"; }
+std::string_view whole_screen() { return "\0337\033[r\0338\033[0m"; }
+
+std::string screen_put_back(bool cursor_hidden_at_start) {
+  return std::string(whole_screen()) + (cursor_hidden_at_start ? "\033[?25l" : "\033[?25h");
+}
 
 }  // namespace korvidal::host::posix::sequences

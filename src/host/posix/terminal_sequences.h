@@ -22,7 +22,9 @@ std::string_view hide_cursor();
 // Down a row; at the bottom of the scrolling area the area scrolls up.
 std::string_view index();
 
-// Asks where the cursor is; the answer comes as input.
+// Asks where the cursor is, whether it is shown, and the device
+// attributes, in this order; the answers come as input, in the same order
+// (see terminal_answers.h).
 std::string_view start_up_requests();
 
 // How the program has set the screen up: what it needs again after the
@@ -37,9 +39,13 @@ struct ScreenModes {
 // The screen as `modes` says; the cursor may move home.
 std::string screen_set_up(const ScreenModes& modes);
 
-// The screen back as the terminal had it: scrolling over the whole screen,
-// the terminal's own colours, the cursor shown; the cursor stays where it
-// is.
-std::string_view screen_put_back();
+// Before output that is not a cell of the screen (the system's own console
+// output): scrolling over the whole screen and the terminal's own colours;
+// the cursor stays where it is.
+std::string_view whole_screen();
+
+// The screen back as the terminal had it: whole_screen(), and the cursor
+// shown, or hidden when it was hidden at start-up.
+std::string screen_put_back(bool cursor_hidden_at_start);
 
 }  // namespace korvidal::host::posix::sequences

@@ -40,6 +40,8 @@ struct Prepared {
   volatile sig_atomic_t screen_in_use = 0;  // the program has written to the screen
   volatile sig_atomic_t screen_set = 0;     // the screen is as the program set it up
   volatile sig_atomic_t keyboard_raw = 0;
+  volatile sig_atomic_t taken = 0;          // from take() to release()
+  volatile sig_atomic_t set_ups_again = 0;
 };
 
 Prepared prepared;
@@ -72,11 +74,12 @@ void TerminalState::take(int screen_fd, const Keyboard& keyboard) {
   prepared.keyboard_opened = keyboard.opened;
   prepared.found = keyboard.found;
   prepared.raw = raw_input_modes(keyboard.found);
-  prepared.screen_put_back.set(sequences::screen_put_back());
+  prepared.screen_put_back.set(sequences::screen_put_back(false));
   prepared.screen_set_up.set("");
   prepared.screen_in_use = 0;
   prepared.screen_set = 0;
   prepared.keyboard_raw = 0;
+  prepared.taken = 1;
 }
 
 void TerminalState::set_up() {
@@ -93,8 +96,17 @@ void TerminalState::release() {
   SignalsHeldOff held_off;
   put_back_now();
   if (prepared.keyboard_opened) ::close(prepared.keyboard_fd);
+  int set_ups = prepared.set_ups_again;
   prepared = Prepared{};
+  prepared.set_ups_again = set_ups;
 }
+
+void TerminalState::cursor_hidden_at_start(bool hidden) {
+  SignalsHeldOff held_off;
+  prepared.screen_put_back.set(sequences::screen_put_back(hidden));
+}
+
+int TerminalState::set_ups_again() { return prepared.set_ups_again; }
 
 void TerminalState::screen_modes(const sequences::ScreenModes& modes) {
   SignalsHeldOff held_off;
@@ -116,6 +128,19 @@ void TerminalState::set_up_now() {
   if (prepared.screen_fd >= 0 && prepared.screen_in_use && !prepared.screen_set) {
     write_all(prepared.screen_fd, prepared.screen_set_up.view());
     prepared.screen_set = 1;
+  }
+  errno = saved_errno;
+}
+
+void TerminalState::set_up_again_now() {
+  if (!prepared.taken) return;
+  int saved_errno = errno;
+  int terminal = prepared.keyboard_fd >= 0 ? prepared.keyboard_fd : prepared.screen_fd;
+  if (terminal >= 0 && ::tcgetpgrp(terminal) == ::getpgrp()) {
+    prepared.keyboard_raw = 0;
+    prepared.screen_set = 0;
+    set_up_now();
+    prepared.set_ups_again = prepared.set_ups_again + 1;
   }
   errno = saved_errno;
 }

@@ -3,8 +3,9 @@
 // cursor.
 //
 // set_up() and put_back() are the pair every way in and out goes through.
-// Start-up sets up; the normal end, the destructor and every signal that
-// ends the program put back. Both work on data prepared beforehand, with
+// Start-up and continuing after a stop set up; the normal end, the
+// destructor, a stop and every signal that ends the program put back (see
+// terminal_signals.h). Both work on data prepared beforehand, with
 // async-signal-safe calls only (write and tcsetattr), so that a signal
 // handler may call them at any moment (set_up_now(), put_back_now()); the
 // program's own calls hold signals off while they run, and each of the
@@ -45,10 +46,22 @@ class TerminalState {
   // after a put-back that the program outlives.
   void screen_modes(const sequences::ScreenModes& modes);
 
+  // Whether the terminal said its cursor was hidden at start-up: the
+  // put-back then leaves it hidden.
+  void cursor_hidden_at_start(bool hidden);
+
   bool keyboard_raw() const;
 
+  // How often the terminal has been set up again after a stop: the
+  // terminal's cursor has moved meanwhile.
+  static int set_ups_again();
+
   // For signal handlers: the same pair, on the terminal taken last.
+  // set_up_again_now() sets everything up anew, whatever the terminal was
+  // left in while the program was stopped, but only while the program is in
+  // the terminal's foreground.
   static void set_up_now();
+  static void set_up_again_now();
   static void put_back_now();
 };
 
