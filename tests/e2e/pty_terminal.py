@@ -127,7 +127,10 @@ class PtyTestCase(unittest.TestCase):
         return os.path.exists(self.path("NAMES.H"))
 
     def start(self, ignore=(), core_dumps=False):
-        """Starts the program; `ignore`: signals it starts with ignored."""
+        """Starts the program, without the NAMES.H of an earlier run;
+        `ignore`: signals it starts with ignored."""
+        if self.converted():
+            os.remove(self.path("NAMES.H"))
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", self.HEIGHT, self.WIDTH, 0, 0))
         env = {"PATH": "/usr/bin:/bin", "TERM": "xterm"}
@@ -143,17 +146,18 @@ class PtyTestCase(unittest.TestCase):
             if core_dumps:
                 resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 
+        self.output = b""
         self.program = subprocess.Popen([korvidal_binary()], cwd=self.folder, stdin=slave, stdout=slave,
                                         stderr=slave, env=env, preexec_fn=in_the_child)
         os.close(slave)
-        self.addCleanup(self.stop)
-        self.found_modes = None
+        self.addCleanup(self.stop, self.program)
+        self.addCleanup(self.close_master)
 
-    def stop(self):
-        if self.program.returncode is None and self.program.poll() is None:
-            self.program.kill()
-            self.program.wait()
-        self.close_master()
+    @staticmethod
+    def stop(program):
+        if program.returncode is None and program.poll() is None:
+            program.kill()
+            program.wait()
 
     def close_master(self):
         if self.master is not None:
@@ -220,15 +224,36 @@ class PtyTestCase(unittest.TestCase):
         os.write(self.master, data)
 
     def finish(self):
-        """Reads the rest of the output; the program's wait status."""
+        """Reads the rest of the output; the program's exit code, or minus
+        the signal that ended it."""
+        status = self.wait_status()
+        return os.waitstatus_to_exitcode(status)
+
+    def wait_status(self):
+        """Reads the rest of the output; the program's raw wait status."""
         end = time.monotonic() + DEADLINE_SECONDS
-        while self.program.poll() is None:
+        while True:
+            pid, status = os.waitpid(self.program.pid, os.WNOHANG)
+            if pid == self.program.pid:
+                self.program.returncode = os.waitstatus_to_exitcode(status)
+                break
             if time.monotonic() > end:
                 self.fail("the program did not end; output: %r" % self.output)
-            self.read_for(0.05)
+            if self.master is not None:
+                self.read_for(0.05)
+            else:
+                time.sleep(0.05)
         if self.master is not None:
             self.read_for(0.2)
-        return self.program.returncode
+        return status
+
+    def still_waiting_after(self, seconds):
+        """The program reads on for `seconds` and has neither ended nor
+        begun the conversion."""
+        self.read_for(seconds)
+        self.assertIsNone(self.program.poll(), "the program ended; output: %r" % self.output)
+        self.assertNotIn(b"Opening", self.output)
+        self.assertFalse(self.converted())
 
     def screen_after_output(self, bottom="bottom"):
         screen = ScreenModel(self.WIDTH, self.HEIGHT)
