@@ -49,6 +49,9 @@ struct sigaction stopping_action();
 
 // Stops by the same signal, with its default action, once the terminal is
 // back as it was; SIGCONT's handler sets it up again before this goes on.
+// Where the system throws the stop away (a process group that no shell
+// watches), the program goes on at once, and the terminal is set up again
+// here.
 void put_back_and_stop(int signal_number) {
   int saved_errno = errno;
   TerminalState::put_back_now();
@@ -63,6 +66,7 @@ void put_back_and_stop(int signal_number) {
   ::sigprocmask(SIG_UNBLOCK, &just_this, &before);
   ::raise(signal_number);  // stopped here until continued
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  TerminalState::set_up_again_now();
   struct sigaction again = stopping_action();
   ::sigaction(signal_number, &again, nullptr);
   errno = saved_errno;
