@@ -137,6 +137,9 @@ class PtyTestCase(unittest.TestCase):
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
+        if core_dumps:
+            # AddressSanitizer switches core dumps off unless told otherwise.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "disable_coredump=0"]))
 
         def in_the_child():
             os.setsid()
