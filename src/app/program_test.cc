@@ -228,6 +228,26 @@ TEST(ProgramTest, EndOfRedirectedInputIsANormalEndBeforeAnyFile) {
   }
 }
 
+// A keyboard that goes away during the key wait (a hang-up) ends the input
+// like an empty redirected standard input, whichever is the key source.
+TEST(ProgramTest, KeyboardGoneDuringTheWaitIsANormalEndBeforeAnyFile) {
+  for (bool input_console : {true, false}) {
+    SCOPED_TRACE(input_console ? "key from the keyboard" : "key from standard input");
+    MemoryProgram program;
+    program.files.add_file("DEFS.CON", "define A 1\r\n");
+    program.use_console(kKeyA);
+    program.standard.input_console = input_console;
+    program.standard.input = "a";
+    program.terminal.pending_keys.push_back(kKeyA);
+    program.terminal.hang_up_at_wait = true;
+    EXPECT_EQ(program.run(), 0);
+    EXPECT_TRUE(program.files.log().empty());
+    EXPECT_FALSE(program.files.exists("NAMES.H"));
+    EXPECT_EQ(program.terminal.discards(), 0);  // no exit prompt
+    EXPECT_TRUE(program.terminal.put_back_done());
+  }
+}
+
 TEST(ProgramTest, MissingDefsConReportIsTheLastOutputWhenRedirected) {
   MemoryProgram program;
   program.system.base = 0x0A1F;

@@ -41,10 +41,11 @@ void Console::show_line(std::string_view text) {
 }
 
 void Console::wait_for_key_press() {
-  if (terminal_.keyboard_present()) terminal_.wait_for_key_press();
+  if (terminal_.keyboard_present()) keyboard_gone_ = !terminal_.wait_for_key_press();
 }
 
 std::optional<std::string> Console::read_key() {
+  if (keyboard_gone_) return std::nullopt;
   if (!input_redirected_) return read_key_value(terminal_);
   std::optional<std::uint8_t> byte = standard_.read_input_byte();
   if (!byte) return std::nullopt;

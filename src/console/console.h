@@ -45,11 +45,14 @@ class Console {
   void show_line(std::string_view text);
 
   // Returns at the next key that goes down on the keyboard (at once when
-  // there is no keyboard); takes nothing.
+  // there is no keyboard); takes nothing. When the keyboard goes away
+  // instead, no key can come: the input has ended, as at the end of a
+  // redirected standard input, and read_key() says so.
   void wait_for_key_press();
 
   // The key value of the front key, never waiting. With standard input as
-  // the key source its next byte is the key; nothing when it has ended.
+  // the key source its next byte is the key. Nothing when that input has
+  // ended, or when the keyboard went away during the wait.
   std::optional<std::string> read_key();
 
   // Writes the bytes of a run-time error report, unchanged; cannot fail.
@@ -70,6 +73,7 @@ class Console {
   host::SystemServices& system_;
   bool output_redirected_ = false;
   bool input_redirected_ = false;
+  bool keyboard_gone_ = false;
   std::unique_ptr<ScreenWriter> screen_;
   std::unique_ptr<StdoutLineWriter> plain_;
 };

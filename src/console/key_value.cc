@@ -1,19 +1,13 @@
 #include "console/key_value.h"
 
+#include "host/pc_keys.h"
+
 namespace korvidal::console {
-namespace {
 
-// Scan codes of keys without a character that give a two-byte key value:
-// Ctrl+2, Shift+Tab, Alt with a letter, F1 to F10, the cursor and editing
-// keys, their Shift, Ctrl and Alt forms, Alt with a digit, F11 and F12.
-bool accepted_scan_code(std::uint8_t code) {
-  return code == 3 || (code >= 15 && code <= 25) || (code >= 30 && code <= 38) ||
-         (code >= 44 && code <= 50) || (code >= 59 && code <= 68) ||
-         (code >= 71 && code <= 73) || code == 75 || code == 77 || (code >= 79 && code <= 140);
-}
-
-}  // namespace
-
+// A key without a character gives two bytes, 0 and its scan code, when the
+// code is one the table of PC keys marks for the key read (Ctrl+2,
+// Shift+Tab, Alt with a letter or a digit, the function keys, the cursor
+// and editing keys and their Ctrl forms); any other code gives nothing.
 std::optional<std::string> key_value(host::KeyEntry entry, bool enhanced) {
   std::uint8_t c = entry.character;
   bool no_character = c == 0 || (enhanced && (c == 224 || c == 240));
@@ -22,7 +16,7 @@ std::optional<std::string> key_value(host::KeyEntry entry, bool enhanced) {
     return std::string(1, static_cast<char>(c));
   }
   if (c == 0 && entry.scan_code == 0) return std::nullopt;  // left by Ctrl+Break
-  if (!accepted_scan_code(entry.scan_code)) return std::string();
+  if (!host::pc_keys::gives_key_value(entry.scan_code)) return std::string();
   return std::string{'\0', static_cast<char>(entry.scan_code)};
 }
 

@@ -76,9 +76,11 @@ class Terminal {
   // False when there is no keyboard at all: waits then return at once.
   virtual bool keyboard_present() = 0;
 
-  // Returns at the first key that arrives after the call began. Keys already
-  // pending do not end it; nothing is taken.
-  virtual void wait_for_key_press() = 0;
+  // Returns at the first key that arrives after the call began: true. Keys
+  // already pending do not end it; nothing is taken. False when the keyboard
+  // has gone away (the terminal hung up), before or during the wait: no key
+  // can come any more.
+  virtual bool wait_for_key_press() = 0;
 
   // Takes the front entry of the pending keys without waiting.
   virtual std::optional<KeyEntry> take_key() = 0;

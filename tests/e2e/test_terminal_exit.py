@@ -1,13 +1,15 @@
-"""The end of a run on a real terminal (tmux): the exit prompt after an
-error, the terminal after a fatal signal, and Ctrl+C during a conversion."""
+"""The end of a run on a real terminal (tmux): the report and the exit prompt
+after an error, the terminal after a signal that ends the program, a stop
+and a continue, and Ctrl+C during a conversion."""
 
 import os
+import shlex
 import signal
 import subprocess
 import unittest
 
-from tests.e2e.tmux_session import (CLEAR, CLOSING_1, HIT_ANY_KEY, PROMPT, PROMPT_LINE, TITLE,
-                                    TerminalTestCase, korvidal_binary)
+from tests.e2e.tmux_session import (CLEAR, CLOSING_1, CLOSING_2, HIT_ANY_KEY, PROMPT, PROMPT_LINE, TITLE,
+                                    TerminalTestCase, cells_with_colours, korvidal_binary)
 
 
 class ExitPromptTest(TerminalTestCase):
@@ -40,6 +42,29 @@ class ExitPromptTest(TerminalTestCase):
         session.wait_for(lambda: session.screen()[9:11] == ["after 53", PROMPT.rstrip()], "the shell's echo")
         self.assertFalse(self.converted())
 
+    def test_report_and_prompt_scroll_the_whole_screen_from_the_cursor(self):
+        # A full screen with a marker on the bottom row, which the program's
+        # lines never touch; the report and the prompt are the system's own
+        # output: at the cursor, in the terminal's colours, scrolling the
+        # whole screen, the bottom row included.
+        session = self.open_session(40, 8)
+        session.start_program(before=CLEAR + "; seq 1 7; printf bottom")
+        self.wait_at_prompt(session)
+        self.assertEqual(session.screen()[-1], "bottom")
+        session.send_keys("a")
+        session.wait_for_text(HIT_ANY_KEY)
+        screen = session.screen()
+        self.assertRegex(screen[4] + screen[5], r"^File not found in module KORVIDAL at address [0-9A-F]{4}:[0-9A-F]{4}$")
+        self.assertEqual(screen, ["conversion.", "", "Opening DEFS.CON...", "", screen[4], screen[5], "",
+                                  HIT_ANY_KEY])
+        self.assertEqual(session.cursor(), (len(HIT_ANY_KEY) + 1, 8, False))
+        report_cells = cells_with_colours(session.screen_with_colours())[4]
+        self.assertEqual({(fg, bg) for _, fg, bg in report_cells}, {(39, 49)})
+        session.wait_for(lambda: session.program_sleeps_in("poll"), "the wait after the pause")
+        session.send_keys("b")
+        session.wait_for_shell()
+        self.assertEqual(session.screen()[-3:], ["", HIT_ANY_KEY, PROMPT.rstrip()])
+
     def test_no_prompt_when_a_standard_handle_is_redirected(self):
         with open(self.path("keys.txt"), "w") as keys:
             keys.write("a")
@@ -63,29 +88,118 @@ class ExitPromptTest(TerminalTestCase):
 
 
 class FatalSignalTest(TerminalTestCase):
-    def test_terminal_is_usable_after_the_program_dies_of_a_signal(self):
-        for signal_number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+    SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM, signal.SIGSEGV,
+               signal.SIGABRT)
+
+    def start_with_modes_noted(self, session):
+        """Runs the program between two `stty -g` of the shell."""
+        session.start_program(before=CLEAR + "; stty -g > before.txt", after="stty -g > after.txt")
+
+    def assert_terminal_as_before(self, session):
+        session.wait_for(lambda: not session.program_running(), "the program to die")
+        session.wait_for(lambda: os.path.exists(self.path("after.txt")) and session.prompt_at_cursor(),
+                         "the shell prompt")
+        with open(self.path("before.txt")) as before, open(self.path("after.txt")) as after:
+            self.assertEqual(after.read(), before.read(), "the terminal modes differ")
+        screen = session.screen()
+        self.assertNotIn(HIT_ANY_KEY, "\n".join(screen))
+        self.assertTrue(session.cursor()[2], "cursor still hidden")
+        # Echo is back: typed text shows at the prompt.
+        session.type_text("echo on")
+        session.wait_for(lambda: session.cursor_line() == PROMPT + "echo on", "the typed text")
+        session.send_keys("C-u")
+        # The scroll region is the whole screen again: printed lines
+        # reach the bottom row.
+        session.run_command("seq 101 110")
+        session.wait_for(lambda: session.screen()[-3:] == ["109", "110", PROMPT.rstrip()],
+                         "seq output at the very bottom")
+        for name in ("before.txt", "after.txt"):
+            os.remove(self.path(name))
+
+    def test_terminal_is_put_back_when_a_signal_ends_the_program_at_the_prompt(self):
+        for signal_number in self.SIGNALS:
             with self.subTest(signal_number.name):
                 session = self.open_session(40, 8)
-                session.start_program(before=CLEAR)
+                self.start_with_modes_noted(session)
                 self.wait_at_prompt(session)
                 self.assertFalse(session.cursor()[2])
                 os.kill(session.program_pid(), signal_number)
-                session.wait_for(lambda: not session.program_running(), "the program to die")
-                session.wait_for(lambda: session.prompt_at_cursor(), "the shell prompt")
-                screen = session.screen()
-                self.assertNotIn(HIT_ANY_KEY, "\n".join(screen))
-                self.assertNotIn("File not found", "\n".join(screen))
-                self.assertTrue(session.cursor()[2], "cursor still hidden")
-                # Echo is back: typed text shows at the prompt.
-                session.type_text("echo on")
-                session.wait_for(lambda: session.cursor_line() == PROMPT + "echo on", "the typed text")
-                session.send_keys("C-u")
-                # The scroll region is the whole screen again: printed lines
-                # reach the bottom row.
+                self.assert_terminal_as_before(session)
+                self.assertNotIn("File not found", "\n".join(session.screen()))
+                session.close()
+
+    def test_terminal_is_put_back_when_a_signal_ends_a_long_conversion(self):
+        # DEFS.CON is a pipe that the test holds open: the conversion goes on
+        # reading it until the signal comes.
+        os.remove(self.path("DEFS.CON"))
+        os.mkfifo(self.path("DEFS.CON"))
+        for signal_number in (signal.SIGUSR1, signal.SIGALRM, signal.SIGSEGV, signal.SIGABRT):
+            with self.subTest(signal_number.name):
+                feed = os.open(self.path("DEFS.CON"), os.O_RDWR | os.O_NONBLOCK)
+                try:
+                    os.write(feed, b"define A 1\r\n" * 100)
+                    session = self.open_session(40, 8)
+                    self.start_with_modes_noted(session)
+                    self.wait_at_prompt(session)
+                    session.send_keys("a")
+                    session.wait_for_text("Converting...")
+                    session.wait_for(lambda: session.program_sleeps_in("pipe"), "the conversion to read on")
+                    os.kill(session.program_pid(), signal_number)
+                    self.assert_terminal_as_before(session)
+                    session.close()
+                finally:
+                    os.close(feed)
+
+
+class StopAndContinueTest(TerminalTestCase):
+    def test_stopped_the_terminal_is_as_found_and_continued_the_program_goes_on(self):
+        # Run by a shell without job control, the stopped program is only
+        # waited for, and the modes can be read while it is stopped; run by
+        # the interactive shell, the shell takes the terminal until fg.
+        binary = shlex.quote(korvidal_binary())
+        for job_control in (False, True):
+            with self.subTest(job_control=job_control):
+                if os.path.exists(self.path("NAMES.H")):
+                    os.remove(self.path("NAMES.H"))
+                session = self.open_session(40, 8)
+                if job_control:
+                    session.start_program(before=CLEAR + "; stty -g > before.txt", after="stty -g > after.txt")
+                else:
+                    session.run_command(CLEAR + "; sh -c 'stty -g > before.txt; %s; stty -g > after.txt'" % binary)
+                self.wait_at_prompt(session)
+                with open(self.path("before.txt")) as before:
+                    found = before.read().strip()
+                raw = session.terminal_modes()
+                self.assertNotEqual(raw, found)
+                pid = session.program_pid()
+                os.kill(pid, signal.SIGTSTP)
+                session.wait_for(session.program_stopped, "the program to stop")
+                if job_control:
+                    session.wait_for(session.prompt_at_cursor, "the shell after the stop")
+                    self.assertIn("Stopped", "\n".join(session.screen()))
+                    session.run_command("fg")
+                else:
+                    session.wait_for(lambda: session.terminal_modes() == found, "the modes found at start-up")
+                    self.assertTrue(session.cursor()[2], "cursor hidden while stopped")
+                    os.kill(pid, signal.SIGCONT)
+                session.wait_for(lambda: not session.program_stopped() and session.program_waits(),
+                                 "the program to go on waiting")
+                session.wait_for(lambda: session.terminal_modes() == raw, "raw modes again")
+                self.assertFalse(session.cursor()[2], "cursor shown after the program went on")
+                self.assertFalse(self.converted())
+                session.send_keys("a")
+                session.wait_for(lambda: os.path.exists(self.path("after.txt")) and session.prompt_at_cursor(),
+                                 "the shell prompt")
+                self.assertTrue(self.converted())
+                self.assertIn(CLOSING_2, session.screen())
+                with open(self.path("before.txt")) as before, open(self.path("after.txt")) as after:
+                    self.assertEqual(after.read(), before.read(), "the terminal modes differ")
+                self.assertTrue(session.cursor()[2])
                 session.run_command("seq 101 110")
                 session.wait_for(lambda: session.screen()[-3:] == ["109", "110", PROMPT.rstrip()],
                                  "seq output at the very bottom")
+                for name in ("before.txt", "after.txt"):
+                    os.remove(self.path(name))
                 session.close()
 
 

@@ -159,22 +159,46 @@ class TmuxSession:
     # ---- the program's process ----
 
     def program_pid(self):
-        """The pid of the program the shell runs, or None."""
+        """The pid of the program the shell runs, or None; it may be run by
+        a shell that the pane's shell runs."""
         shell = self._tmux("display-message", "-p", "-t", "main", "#{pane_pid}").strip()
         name = os.path.basename(korvidal_binary())
-        try:
-            with open("/proc/%s/task/%s/children" % (shell, shell)) as children:
-                pids = children.read().split()
-        except OSError:
-            return None
-        for pid in pids:
+        parents = [shell]
+        while parents:
+            parent = parents.pop()
             try:
-                with open("/proc/%s/comm" % pid) as comm:
-                    if comm.read().strip() == name[:15]:
-                        return int(pid)
+                with open("/proc/%s/task/%s/children" % (parent, parent)) as children:
+                    pids = children.read().split()
             except OSError:
                 continue
+            for pid in pids:
+                try:
+                    with open("/proc/%s/comm" % pid) as comm:
+                        if comm.read().strip() == name[:15]:
+                            return int(pid)
+                except OSError:
+                    continue
+                parents.append(pid)
         return None
+
+    def program_stopped(self):
+        """Whether the program's process is stopped (by a signal)."""
+        pid = self.program_pid()
+        if pid is None:
+            return False
+        try:
+            with open("/proc/%d/stat" % pid) as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0] == "T"
+        except OSError:
+            return False
+
+    def terminal_modes(self):
+        """The pane's terminal modes as `stty -g` prints them, read from
+        outside while whatever runs in the pane goes on."""
+        tty = self._tmux("display-message", "-p", "-t", "main", "#{pane_tty}").strip()
+        done = subprocess.run(["stty", "-g", "-F", tty], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              text=True, timeout=30, check=True)
+        return done.stdout.strip()
 
     def program_waits(self):
         """Blocked in poll, or between looks at the terminal's queue while

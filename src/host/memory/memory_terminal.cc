@@ -74,13 +74,15 @@ void MemoryTerminal::write_direct(std::string_view bytes) {
   direct_events_.write(bytes);
 }
 
-void MemoryTerminal::wait_for_key_press() {
+bool MemoryTerminal::wait_for_key_press() {
   log_.note("keyboard: wait");
   ++waits_;
+  if (hang_up_at_wait) return false;
   if (keys_during_wait.empty()) throw std::logic_error("wait with no key to end it");
   KeyEntry key = keys_during_wait.front();
   keys_during_wait.pop_front();
   if (!(key.character == 0 && key.scan_code == 0)) pending_keys.push_back(key);
+  return true;
 }
 
 std::optional<KeyEntry> MemoryTerminal::take_key() {

@@ -32,6 +32,8 @@ class MemoryTerminal final : public Terminal {
   // an entry with scan code 0 and character 0 stands for a modifier key
   // alone, which ends the wait but makes no entry.
   std::deque<KeyEntry> keys_during_wait;
+  // The keyboard goes away during the next wait instead.
+  bool hang_up_at_wait = false;
   void set_row(int row, const std::string& text);
 
   // ---- looking ----
@@ -57,7 +59,7 @@ class MemoryTerminal final : public Terminal {
   void flush() override {}
   void write_direct(std::string_view bytes) override;
   bool keyboard_present() override { return keyboard; }
-  void wait_for_key_press() override;
+  bool wait_for_key_press() override;
   std::optional<KeyEntry> take_key() override;
   bool enhanced_keyboard() override { return enhanced; }
   void discard_typed_ahead() override;

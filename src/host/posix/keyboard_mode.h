@@ -1,4 +1,5 @@
-// The terminal the keys come from, and its input modes.
+// The terminal the keys come from, and the input modes the program runs it
+// in.
 //
 // The keyboard is standard input when that is a terminal, otherwise the
 // controlling terminal of the process; with neither there is no keyboard.
@@ -12,42 +13,19 @@
 
 namespace korvidal::host::posix {
 
-class KeyboardMode {
- public:
-  KeyboardMode() = default;
-  KeyboardMode(const KeyboardMode&) = delete;
-  KeyboardMode& operator=(const KeyboardMode&) = delete;
-  ~KeyboardMode();
-
-  // Finds the keyboard and learns its modes; does nothing when there is
-  // none. enter_raw() then switches it to raw input mode.
-  void find();
-  void enter_raw();
-
-  // Puts the modes found back; typed-ahead input stays queued.
-  void restore_modes();
-  // Lets go of the keyboard (closing it when find() opened it itself).
-  void release();
-
-  bool present() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  bool raw() const { return raw_; }
-  const termios& modes_found() const { return found_; }
-
-  // The terminal's erase character, -1 when it has none.
-  int erase_character() const;
-
-  // The terminal is gone (hang-up): no further key can come.
-  void lost() {
-    restore_modes();
-    release();
-  }
-
- private:
-  int fd_ = -1;
-  bool opened_ = false;  // fd_ is our own descriptor for the controlling terminal
-  bool raw_ = false;
-  termios found_{};
+struct Keyboard {
+  int fd = -1;           // -1: no keyboard
+  bool opened = false;   // fd is the program's own descriptor of the controlling terminal
+  termios found{};       // its modes at start-up
 };
+
+// Finds the keyboard and learns its modes; changes nothing.
+Keyboard find_keyboard();
+
+// The raw input modes made from the modes found.
+termios raw_input_modes(const termios& found);
+
+// The terminal's erase character, -1 when it has none.
+int erase_character(const termios& found);
 
 }  // namespace korvidal::host::posix

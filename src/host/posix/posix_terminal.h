@@ -8,16 +8,19 @@
 // visibility control. The size is the terminal's at start-up; the cursor is
 // asked from the terminal with a cursor position request.
 //
-// Keyboard: see KeyboardMode. Keys stay in the terminal's own input queue
-// until the key read takes them; only bytes that had to be read while
-// looking for the cursor answer are held by the program.
+// Keyboard: see keyboard_mode.h for which terminal it is and its modes, and
+// TerminalKeyBuffer for how its bytes become keys. TerminalState owns what
+// the program changes on the terminal and puts it back at every end.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "host/posix/keyboard_mode.h"
+#include "host/posix/terminal_key_buffer.h"
+#include "host/posix/terminal_sequences.h"
+#include "host/posix/terminal_state.h"
 #include "host/terminal.h"
 
 namespace korvidal::host::posix {
@@ -38,8 +41,8 @@ class PosixTerminal final : public Terminal {
   void place_cursor(int row, int column) override;
   void flush() override;
   void write_direct(std::string_view bytes) override;
-  bool keyboard_present() override { return keyboard_.present(); }
-  void wait_for_key_press() override;
+  bool keyboard_present() override { return keys_ != nullptr; }
+  bool wait_for_key_press() override;
   std::optional<KeyEntry> take_key() override;
   bool enhanced_keyboard() override { return false; }  // bytes 224 and 240 are characters
   void discard_typed_ahead() override;
@@ -49,26 +52,24 @@ class PosixTerminal final : public Terminal {
  private:
   void learn_size();
   void learn_cursor();
+  void note_cursor_visibility();
   void begin_screen();
   void set_scroll_region(int top_row, int bottom_row);
   void move_cursor(int row, int column);
-  int keyboard_bytes_queued();
-  bool read_keyboard_byte();
-  bool keyboard_readable_within(int milliseconds);
-  void hand_back_held_keys();
 
-  KeyboardMode keyboard_;
-  int screen_fd_ = -1;  // -1: no addressable screen
+  TerminalState state_;  // first in, last out: the terminal is put back after everything else
+  int screen_fd_ = -1;   // -1: no addressable screen
+  Keyboard keyboard_;
+  std::unique_ptr<TerminalByteSource> bytes_;
+  std::unique_ptr<TerminalKeyBuffer> keys_;
   ScreenGeometry geometry_;
   std::string output_;  // bytes for the screen not yet written out
-  std::vector<std::uint8_t> held_keys_;  // read from the keyboard, not yet taken
   bool started_ = false;
-  bool screen_touched_ = false;
-  bool colours_set_ = false;
-  int region_top_ = 0;  // 0: the terminal's own scroll region
-  int region_bottom_ = 0;
-  int cursor_row_ = 0;  // where the terminal's cursor is; 0: not known
+  sequences::ScreenModes modes_;  // as the bytes in output_ leave the screen
+  int cursor_row_ = 0;            // where the terminal's cursor is; 0: not known
   int cursor_column_ = 0;
+  int set_ups_again_seen_ = 0;    // TerminalState::set_ups_again() when the cursor was last known
+  bool cursor_hidden_at_start_ = false;
 };
 
 }  // namespace korvidal::host::posix

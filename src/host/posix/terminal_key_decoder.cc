@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/pc_keys.h"
+
 namespace korvidal::host::posix {
 namespace {
 
@@ -35,40 +37,21 @@ namespace {
 //                            (m = 1 + Shift 1 + Alt 2 + Ctrl 4); the PC
 //                            takes Alt before Ctrl before Shift
 //
-// Any other complete sequence (an unknown final byte, private parameters,
-// Meta) is taken whole and has no PC scan code. The PC codes above 140
-// (Ctrl+Up 141, Alt+arrows and the like) are kept although Read key gives
-// no value for them.
+// The PC codes come from the table of PC keys (host/pc_keys.h). Any other
+// complete sequence (an unknown final byte, private parameters, Meta) is
+// taken whole and has no PC scan code. Codes the key read gives no value
+// for (Ctrl+Up 141, Alt with an arrow and the like) are kept all the same.
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::size_t kLongestSequence = 32;
 
-// The PC scan codes of one key alone and with Shift, Ctrl or Alt.
-struct PcKey {
-  std::uint8_t plain;
-  std::uint8_t shift;
-  std::uint8_t ctrl;
-  std::uint8_t alt;
-};
+using pc_keys::Held;
+using pc_keys::Key;
 
-constexpr PcKey kUp{72, 72, 141, 152};
-constexpr PcKey kDown{80, 80, 145, 160};
-constexpr PcKey kRight{77, 77, 116, 157};
-constexpr PcKey kLeft{75, 75, 115, 155};
-constexpr PcKey kHome{71, 71, 119, 151};
-constexpr PcKey kEnd{79, 79, 117, 159};
-constexpr PcKey kPageUp{73, 73, 132, 153};
-constexpr PcKey kPageDown{81, 81, 118, 161};
-constexpr PcKey kInsert{82, 82, 146, 162};
-constexpr PcKey kDelete{83, 83, 147, 163};
-constexpr PcKey kShiftTab{15, 15, 148, 165};
-constexpr std::array<PcKey, 12> kFunctionKeys{{
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},  {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110}, {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-}};
+const Key& key_of(std::uint8_t make_code) { return *pc_keys::key_with_make_code(make_code); }
+const Key& function_key(int number) { return *pc_keys::function_key(number); }
 
 DecodedKey with_code(std::size_t length, std::uint8_t scan_code) {
   return DecodedKey{length, KeyEntry{0, scan_code}};
@@ -76,42 +59,30 @@ DecodedKey with_code(std::size_t length, std::uint8_t scan_code) {
 
 DecodedKey unusable(std::size_t length) { return with_code(length, kNoScanCode); }
 
-// The PC form of `key` for the xterm modifier parameter (1 = none).
-std::uint8_t pc_code(const PcKey& key, int modifier) {
+// The PC form of `key` for the xterm modifier parameter (1 = none); the
+// PC takes Alt before Ctrl before Shift. `shift_implied`: the sequence
+// itself stands for the key with Shift (back-tab).
+std::uint8_t pc_code(const Key& key, int modifier, bool shift_implied = false) {
   if (modifier < 1 || modifier > 8) return kNoScanCode;  // Meta and beyond
   int bits = modifier - 1;
-  if (bits & 2) return key.alt;
-  if (bits & 4) return key.ctrl;
-  if (bits & 1) return key.shift;
-  return key.plain;
+  if (shift_implied) bits |= 1;
+  Held held = Held::kNone;
+  if (bits & 2) {
+    held = Held::kAlt;
+  } else if (bits & 4) {
+    held = Held::kCtrl;
+  } else if (bits & 1) {
+    held = Held::kShift;
+  }
+  std::uint8_t code = pc_keys::code(key, held);
+  return code == pc_keys::kNoCode ? kNoScanCode : code;
 }
 
 // Alt with a key that has a character: ESC and the key's own byte.
 std::uint8_t alt_code(std::uint8_t byte) {
-  static constexpr std::string_view kRowQ = "qwertyuiop";  // 16..25
-  static constexpr std::string_view kRowA = "asdfghjkl";   // 30..38
-  static constexpr std::string_view kRowZ = "zxcvbnm";     // 44..50
-  static constexpr std::string_view kDigits = "1234567890";  // 120..129
-  char c = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-  if (auto at = kRowQ.find(c); at != std::string_view::npos) return static_cast<std::uint8_t>(16 + at);
-  if (auto at = kRowA.find(c); at != std::string_view::npos) return static_cast<std::uint8_t>(30 + at);
-  if (auto at = kRowZ.find(c); at != std::string_view::npos) return static_cast<std::uint8_t>(44 + at);
-  if (auto at = kDigits.find(c); at != std::string_view::npos) return static_cast<std::uint8_t>(120 + at);
-  switch (c) {
-    case '-': return 130;
-    case '=': return 131;
-    case '[': return 26;
-    case ']': return 27;
-    case ';': return 39;
-    case '\'': return 40;
-    case '`': return 41;
-    case '\\': return 43;
-    case ',': return 51;
-    case '.': return 52;
-    case '/': return 53;
-    case '\r': return 28;
-    default: return kNoScanCode;
-  }
+  const Key* key = pc_keys::key_typing(static_cast<char>(byte));
+  if (key == nullptr) return kNoScanCode;
+  return pc_code(*key, 3);
 }
 
 bool is_parameter_byte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
@@ -153,39 +124,40 @@ std::optional<std::vector<int>> parameters(std::span<const std::uint8_t> bytes) 
   return numbers;
 }
 
-// The key named by a final letter: cursor keys, Home, End, F1..F4.
-const PcKey* letter_key(std::uint8_t final_byte) {
+// The key named by a final letter: cursor keys, Home, End, F1..F4, and
+// back-tab (Shift+Tab).
+const Key* letter_key(std::uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': return &kUp;
-    case 'B': return &kDown;
-    case 'C': return &kRight;
-    case 'D': return &kLeft;
-    case 'H': return &kHome;
-    case 'F': return &kEnd;
-    case 'P': return &kFunctionKeys[0];
-    case 'Q': return &kFunctionKeys[1];
-    case 'R': return &kFunctionKeys[2];
-    case 'S': return &kFunctionKeys[3];
-    case 'Z': return &kShiftTab;
+    case 'A': return &key_of(pc_keys::kUpMake);
+    case 'B': return &key_of(pc_keys::kDownMake);
+    case 'C': return &key_of(pc_keys::kRightMake);
+    case 'D': return &key_of(pc_keys::kLeftMake);
+    case 'H': return &key_of(pc_keys::kHomeMake);
+    case 'F': return &key_of(pc_keys::kEndMake);
+    case 'P': return &function_key(1);
+    case 'Q': return &function_key(2);
+    case 'R': return &function_key(3);
+    case 'S': return &function_key(4);
+    case 'Z': return &key_of(pc_keys::kTabMake);
     default: return nullptr;
   }
 }
 
 // The key named by the number of a "ESC [ n ~" sequence.
-const PcKey* numbered_key(int number) {
+const Key* numbered_key(int number) {
   switch (number) {
-    case 1: case 7: return &kHome;
-    case 2: return &kInsert;
-    case 3: return &kDelete;
-    case 4: case 8: return &kEnd;
-    case 5: return &kPageUp;
-    case 6: return &kPageDown;
+    case 1: case 7: return &key_of(pc_keys::kHomeMake);
+    case 2: return &key_of(pc_keys::kInsertMake);
+    case 3: return &key_of(pc_keys::kDeleteMake);
+    case 4: case 8: return &key_of(pc_keys::kEndMake);
+    case 5: return &key_of(pc_keys::kPageUpMake);
+    case 6: return &key_of(pc_keys::kPageDownMake);
     case 11: case 12: case 13: case 14: case 15:
-      return &kFunctionKeys[static_cast<std::size_t>(number - 11)];
+      return &function_key(number - 10);
     case 17: case 18: case 19: case 20: case 21:
-      return &kFunctionKeys[static_cast<std::size_t>(number - 12)];
+      return &function_key(number - 11);
     case 23: case 24:
-      return &kFunctionKeys[static_cast<std::size_t>(number - 13)];
+      return &function_key(number - 12);
     default: return nullptr;
   }
 }
@@ -196,19 +168,19 @@ std::uint8_t csi_code(std::span<const std::uint8_t> params_bytes, std::uint8_t f
   if (!p || p->size() > 2) return kNoScanCode;
   int modifier = p->size() == 2 ? (*p)[1] : 1;
   if (final_byte == '~') {
-    const PcKey* key = p->empty() ? nullptr : numbered_key((*p)[0]);
+    const Key* key = p->empty() ? nullptr : numbered_key((*p)[0]);
     return key ? pc_code(*key, modifier) : kNoScanCode;
   }
-  const PcKey* key = letter_key(final_byte);
+  const Key* key = letter_key(final_byte);
   // A letter key carries 1 (or nothing) before its modifier.
   if (!key || (!p->empty() && (*p)[0] > 1)) return kNoScanCode;
-  return pc_code(*key, modifier);
+  return pc_code(*key, modifier, final_byte == 'Z');
 }
 
 // A complete "ESC O [modifier] final" sequence.
 std::uint8_t ss3_code(std::span<const std::uint8_t> params_bytes, std::uint8_t final_byte) {
   std::optional<std::vector<int>> p = parameters(params_bytes);
-  const PcKey* key = letter_key(final_byte);
+  const Key* key = letter_key(final_byte);
   if (!p || p->size() > 2 || !key || final_byte == 'Z') return kNoScanCode;
   int modifier = p->empty() ? 1 : p->back();
   return pc_code(*key, modifier == 0 ? 1 : modifier);
@@ -217,7 +189,7 @@ std::uint8_t ss3_code(std::span<const std::uint8_t> params_bytes, std::uint8_t f
 std::optional<DecodedKey> decode_linux_function_key(std::span<const std::uint8_t> pending, bool more_may_come) {
   if (pending.size() < 4) return more_may_come ? std::nullopt : std::optional(unusable(pending.size()));
   std::uint8_t letter = pending[3];
-  if (letter >= 'A' && letter <= 'E') return with_code(4, kFunctionKeys[letter - 'A'].plain);
+  if (letter >= 'A' && letter <= 'E') return with_code(4, function_key(letter - 'A' + 1).forms.plain);
   return is_final_byte(letter) ? unusable(4) : unusable(3);
 }
 
@@ -247,7 +219,9 @@ std::optional<DecodedKey> decode_escape(std::span<const std::uint8_t> pending, b
     if (next == 'O' && !is_parameter_byte(pending[2]) && !is_final_byte(pending[2])) return with_code(2, alt_code(next));
     return decode_sequence(pending, more_may_come, next == '[');
   }
-  if (next == settings.erase_character || next == 0x7F) return with_code(2, 14);  // Alt+Backspace
+  if (next == settings.erase_character || next == 0x7F) {
+    return with_code(2, key_of(pc_keys::kBackspaceMake).forms.alt);  // Alt+Backspace
+  }
   if (next == kCarriageReturn || (next >= 0x20 && next < 0x7F)) return with_code(2, alt_code(next));
   return esc_alone;  // a control byte, another ESC or a non-ASCII byte: a key of its own
 }
@@ -270,7 +244,7 @@ std::optional<DecodedKey> decode_utf8(std::span<const std::uint8_t> pending, boo
 }
 
 DecodedKey decode_byte(std::uint8_t byte, KeyDecoderSettings settings) {
-  if (byte == 0) return with_code(1, 3);
+  if (byte == 0) return with_code(1, key_of(pc_keys::kTwoMake).forms.ctrl);  // Ctrl+2, the NUL key
   if (byte == settings.erase_character) return DecodedKey{1, KeyEntry{kBackspace, kNoScanCode}};
   return DecodedKey{1, KeyEntry{byte, kNoScanCode}};
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_value.h"
+#include "host/pc_keys.h"
 
 namespace korvidal::host::posix {
 namespace {
@@ -17,7 +17,7 @@ struct DecoderCase {
   std::string bytes;
   bool more_may_come;
   std::optional<DecodedKey> key;  // nothing: wait for more bytes
-  std::string value;              // what Read key makes of it
+  std::string value;              // for a key without a character: what the key read gives
   int erase_character = 0x7F;     // the terminal's erase byte
 };
 
@@ -139,7 +139,10 @@ TEST_P(TerminalKeyDecoderTest, DecodesTheFrontKey) {
   EXPECT_EQ(got->length, c.key->length);
   EXPECT_EQ(got->entry.character, c.key->entry.character);
   EXPECT_EQ(got->entry.scan_code, c.key->entry.scan_code);
-  EXPECT_EQ(console::key_value(got->entry, /*enhanced=*/false), c.value);
+  if (got->entry.character == 0) {
+    bool valued = pc_keys::gives_key_value(got->entry.scan_code);
+    EXPECT_EQ(valued ? two(got->entry.scan_code) : std::string(), c.value);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, TerminalKeyDecoderTest, testing::ValuesIn(kCases),

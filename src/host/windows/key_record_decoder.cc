@@ -1,52 +1,41 @@
 #include "host/windows/key_record_decoder.h"
 
+#include "host/pc_keys.h"
+
 namespace korvidal::host::windows {
 namespace {
 
-// Make codes of the keys whose PC scan code changes with the modifiers.
-constexpr std::uint8_t kTwoKey = 3;
-constexpr std::uint8_t kFirstDigitRowKey = 2;   // 1
-constexpr std::uint8_t kLastDigitRowKey = 13;   // = (after 0 and -)
-constexpr std::uint8_t kTabKey = 15;
-constexpr std::uint8_t kF1 = 59;
-constexpr std::uint8_t kF10 = 68;
-constexpr std::uint8_t kF11 = 87;
-constexpr std::uint8_t kF12 = 88;
-constexpr std::uint8_t kHomeKey = 71;   // first key of the cursor block and keypad
-constexpr std::uint8_t kDeleteKey = 83; // last one
-constexpr std::uint8_t kKeypadMinus = 74;
-constexpr std::uint8_t kKeypadPlus = 78;
+using pc_keys::Held;
 
-// The codes a PC gives for Ctrl with a key of the cursor block, indexed by
-// make code minus that of Home: Home Up PgUp - Left 5 Right + End Down PgDn
-// Ins Del.
-constexpr std::uint8_t kCtrlCursorCodes[] = {119, 141, 132, 142, 115, 143, 116,
-                                             144, 117, 145, 118, 146, 147};
-constexpr std::uint8_t kCtrlTabCode = 148;
-constexpr std::uint8_t kAltTabCode = 165;
-constexpr std::uint8_t kCtrlPrintScreenCode = 114;
-// Alt with a grey cursor key: the make code plus this.
-constexpr std::uint8_t kAltCursorOffset = 80;
-// Alt with a key of the digit row (1 .. 0, -, =): the make code plus this.
-constexpr std::uint8_t kAltDigitRowOffset = 118;
-
-struct FunctionKeyCodes {
-  std::uint8_t f1;   // F1 .. F10 follow on from here
-  std::uint8_t f11;  // F12 is one more
-};
-constexpr FunctionKeyCodes kPlainFunctionKeys{59, 133};
-constexpr FunctionKeyCodes kShiftFunctionKeys{84, 135};
-constexpr FunctionKeyCodes kCtrlFunctionKeys{94, 137};
-constexpr FunctionKeyCodes kAltFunctionKeys{104, 139};
+// Make codes of the digit row, 1 .. = (after 0 and -).
+constexpr std::uint8_t kFirstDigitRowKey = 2;
+constexpr std::uint8_t kLastDigitRowKey = 13;
 
 bool any(std::uint32_t state, std::uint32_t bits) { return (state & bits) != 0; }
 
-bool in_cursor_block(std::uint16_t scan) { return scan >= kHomeKey && scan <= kDeleteKey; }
+bool in_cursor_block(std::uint16_t scan) { return pc_keys::in_cursor_block(scan); }
 
-std::optional<std::uint8_t> function_key_code(std::uint16_t scan, FunctionKeyCodes codes) {
-  if (scan >= kF1 && scan <= kF10) return static_cast<std::uint8_t>(codes.f1 + (scan - kF1));
-  if (scan == kF11 || scan == kF12) return static_cast<std::uint8_t>(codes.f11 + (scan - kF11));
-  return std::nullopt;
+// The code of the key with make code `scan` held that way, when the table
+// gives it one.
+std::optional<std::uint8_t> table_code(std::uint16_t scan, Held held) {
+  if (scan > 0xFF) return std::nullopt;
+  const pc_keys::Key* key = pc_keys::key_with_make_code(static_cast<std::uint8_t>(scan));
+  if (key == nullptr) return std::nullopt;
+  std::uint8_t code = pc_keys::code(*key, held);
+  if (code == pc_keys::kNoCode) return std::nullopt;
+  return code;
+}
+
+bool is_function_key(std::uint16_t scan) {
+  for (int number = 1; number <= 12; ++number) {
+    if (pc_keys::function_key(number)->make_code == scan) return true;
+  }
+  return false;
+}
+
+std::optional<std::uint8_t> function_key_code(std::uint16_t scan, Held held) {
+  if (!is_function_key(scan)) return std::nullopt;
+  return table_code(scan, held);
 }
 
 KeyEntry without_character(std::uint16_t code) { return KeyEntry{0, static_cast<std::uint8_t>(code)}; }
@@ -58,35 +47,39 @@ bool makes_no_entry(std::uint16_t vk) {
 std::optional<KeyEntry> with_alt(const KeyRecordFields& r) {
   std::uint16_t scan = r.scan_code;
   bool grey = any(r.control_state, control_key::kEnhanced);
-  if (auto code = function_key_code(scan, kAltFunctionKeys)) return without_character(*code);
-  if (scan >= kFirstDigitRowKey && scan <= kLastDigitRowKey) return without_character(scan + kAltDigitRowOffset);
-  if (scan == kTabKey) return without_character(kAltTabCode);
+  if (auto code = function_key_code(scan, Held::kAlt)) return without_character(*code);
+  if (scan >= kFirstDigitRowKey && scan <= kLastDigitRowKey) return without_character(*table_code(scan, Held::kAlt));
+  if (scan == pc_keys::kTabMake) return without_character(*table_code(scan, Held::kAlt));
   if (in_cursor_block(scan)) {
-    if (grey) return without_character(scan + kAltCursorOffset);
     // Alt with the numeric keypad types a character code; the character
-    // comes with the release of Alt.
-    if (scan != kKeypadMinus && scan != kKeypadPlus) return std::nullopt;
+    // comes with the release of Alt. Its minus and plus keys, and the grey
+    // keys, have codes of their own.
+    bool keypad_sign = scan == pc_keys::kKeypadMinusMake || scan == pc_keys::kKeypadPlusMake;
+    if (!grey && !keypad_sign) return std::nullopt;
+    std::optional<std::uint8_t> code = table_code(scan, Held::kAlt);
+    if (!code) return std::nullopt;
+    return without_character(*code);
   }
   return without_character(scan);
 }
 
 std::optional<KeyEntry> with_ctrl(const KeyRecordFields& r) {
   std::uint16_t scan = r.scan_code;
-  if (scan == kTwoKey) return without_character(scan);  // Ctrl+2: the NUL key
-  if (r.virtual_key == virtual_key::kTab) return without_character(kCtrlTabCode);
+  if (scan == pc_keys::kTwoMake) return without_character(*table_code(scan, Held::kCtrl));  // the NUL key
+  if (r.virtual_key == virtual_key::kTab) return without_character(*table_code(pc_keys::kTabMake, Held::kCtrl));
   if (r.character != 0) return KeyEntry{r.character, static_cast<std::uint8_t>(scan)};
-  if (auto code = function_key_code(scan, kCtrlFunctionKeys)) return without_character(*code);
-  if (in_cursor_block(scan)) return without_character(kCtrlCursorCodes[scan - kHomeKey]);
+  if (auto code = function_key_code(scan, Held::kCtrl)) return without_character(*code);
+  if (in_cursor_block(scan)) return without_character(*table_code(scan, Held::kCtrl));
   return without_character(scan);
 }
 
 std::optional<KeyEntry> with_shift_or_alone(const KeyRecordFields& r, bool shift) {
   std::uint16_t scan = r.scan_code;
-  if (shift && r.virtual_key == virtual_key::kTab) return without_character(kTabKey);
-  if (r.character != 0) return KeyEntry{r.character, static_cast<std::uint8_t>(scan)};
-  if (auto code = function_key_code(scan, shift ? kShiftFunctionKeys : kPlainFunctionKeys)) {
-    return without_character(*code);
+  if (shift && r.virtual_key == virtual_key::kTab) {
+    return without_character(*table_code(pc_keys::kTabMake, Held::kShift));
   }
+  if (r.character != 0) return KeyEntry{r.character, static_cast<std::uint8_t>(scan)};
+  if (auto code = function_key_code(scan, shift ? Held::kShift : Held::kNone)) return without_character(*code);
   return without_character(scan);
 }
 
@@ -124,7 +117,7 @@ std::optional<KeyEntry> key_entry(const KeyRecordFields& r) {
   bool ctrl = any(r.control_state, control_key::kLeftCtrl | control_key::kRightCtrl);
   // Print Screen alone is the system's own key; with Ctrl it makes an entry.
   if (r.virtual_key == virtual_key::kPrintScreen) {
-    if (ctrl && !alt) return without_character(kCtrlPrintScreenCode);
+    if (ctrl && !alt) return without_character(*table_code(pc_keys::kPrintScreenMake, Held::kCtrl));
     return std::nullopt;
   }
   bool grey = any(r.control_state, control_key::kEnhanced);

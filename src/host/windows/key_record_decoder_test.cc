@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "console/key_value.h"
+#include "host/pc_keys.h"
 
 namespace korvidal::host::windows {
 namespace {
@@ -147,31 +145,31 @@ TEST(KeyRecordDecoderTest, ModifierAndLockKeysAloneAreToldApart) {
   for (std::uint16_t vk : others) EXPECT_FALSE(is_modifier_or_lock_key(vk)) << vk;
 }
 
-// The key value the program reads for a record, through the PC key table
-// with a 101-key keyboard, as the prompt sees it.
+// Whether the key read gives a value (0 and the code) for what a key
+// without a character makes, on a 101-key keyboard, as the prompt sees it.
 TEST(KeyRecordDecoderTest, KeyValuesAtThePrompt) {
   struct ValueCase {
     const char* what;
     KeyRecordFields record;
-    std::string value;
+    bool valued;
   };
   const ValueCase cases[] = {
-      {"x quits", down(kVkX, 45, 'x'), "x"},
-      {"F1", down(kVkF1, 59, 0), std::string("\0\x3B", 2)},
-      {"grey Up", down(kVkUp, 72, 0, kGrey), std::string("\0\x48", 2)},
-      {"Alt+X", down(kVkX, 45, 'x', kAlt), std::string("\0\x2D", 2)},
-      {"Shift+F1", down(kVkF1, 59, 0, kShift), std::string("\0\x54", 2)},
-      {"Alt+Enter is not accepted", down(kVkReturn, 28, 13, kAlt), ""},
-      {"Ctrl+Up is not accepted", down(kVkUp, 72, 0, kGrey | kCtrl), ""},
-      {"a typed 224 counts as no character", up(virtual_key::kAlt, 56, 224), ""},
+      {"F1", down(kVkF1, 59, 0), true},
+      {"grey Up", down(kVkUp, 72, 0, kGrey), true},
+      {"Alt+X", down(kVkX, 45, 'x', kAlt), true},
+      {"Shift+F1", down(kVkF1, 59, 0, kShift), true},
+      {"Alt+Enter is not accepted", down(kVkReturn, 28, 13, kAlt), false},
+      {"Ctrl+Up is not accepted", down(kVkUp, 72, 0, kGrey | kCtrl), false},
+      {"Ctrl+grey Delete is not accepted", down(kVkDelete, 83, 0, kGrey | kCtrl), false},
+      {"Ctrl+grey Home", down(kVkHome, 71, 0, kGrey | kCtrl), true},
+      {"Alt+Tab is not accepted", down(virtual_key::kTab, 15, 9, kAlt), false},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::optional<KeyEntry> made = key_entry(c.record);
     ASSERT_TRUE(made.has_value());
-    std::optional<std::string> value = console::key_value(*made, /*enhanced=*/true);
-    ASSERT_TRUE(value.has_value());
-    EXPECT_EQ(*value, c.value);
+    ASSERT_EQ(made->character, 0);
+    EXPECT_EQ(pc_keys::gives_key_value(made->scan_code), c.valued);
   }
 }
 

@@ -208,8 +208,9 @@ void WindowsTerminal::write_direct(std::string_view bytes) {
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
 }
 
-void WindowsTerminal::wait_for_key_press() {
+bool WindowsTerminal::wait_for_key_press() {
   if (keys_) keys_->wait_for_key_press();
+  return true;
 }
 
 std::optional<KeyEntry> WindowsTerminal::take_key() {

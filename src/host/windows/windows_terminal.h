@@ -27,7 +27,7 @@ class WindowsTerminal final : public Terminal {
   void flush() override {}
   void write_direct(std::string_view bytes) override;
   bool keyboard_present() override { return keyboard_; }
-  void wait_for_key_press() override;
+  bool wait_for_key_press() override;
   std::optional<KeyEntry> take_key() override;
   bool enhanced_keyboard() override { return enhanced_; }
   void discard_typed_ahead() override;

@@ -1,0 +1,115 @@
+// The keys of a terminal as the program's keyboard rules see them: the
+// bytes the terminal sends, decoded into key entries one key at a time, the
+// wait for the next key, the two requests of the exit prompt, and the
+// terminal's answers to the start-up requests, which arrive among the keys
+// and are never keys themselves. The bytes come from a source, so the rules
+// are tested without a terminal.
+//
+// Keys stay in the terminal's own input queue until the key read takes
+// them, as long as no answer can still come. Until the answer that comes
+// last has been seen (see terminal_answers.h), every byte is read as soon
+// as a wait or the key read looks at the queue, and each answer is taken
+// out whole, at whatever moment it arrives. Bytes read and not taken go
+// back into the terminal's queue at the end, for the shell, in front of the
+// keys typed after them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "host/posix/terminal_answers.h"
+#include "host/posix/terminal_key_decoder.h"
+#include "host/terminal.h"
+
+namespace korvidal::host::posix {
+
+class TerminalByteSource {
+ public:
+  virtual ~TerminalByteSource() = default;
+
+  // Bytes in the terminal's input queue, ready to be read.
+  virtual std::size_t bytes_queued() = 0;
+
+  enum class Arrival { kMore, kTimedOut, kGone };
+  // Waits until more than `queued` bytes are in the queue, for at most
+  // `milliseconds` (-1: no limit). kGone: the terminal has hung up.
+  virtual Arrival wait_for_more_than(std::size_t queued, int milliseconds) = 0;
+
+  // Reads one byte of the queue; false when the terminal is gone.
+  virtual bool read_byte(std::uint8_t& byte) = 0;
+
+  // Throws away the bytes in the queue.
+  virtual void discard_queued() = 0;
+
+  // Whether bytes may be put into the queue as if they were typed, and
+  // doing so, at the queue's end; false when the terminal refused.
+  virtual bool can_type_into() = 0;
+  virtual bool type_into(std::span<const std::uint8_t> bytes) = 0;
+
+  // A clock in milliseconds, for the time limits of the waits.
+  virtual std::int64_t milliseconds_now() = 0;
+};
+
+// What the terminal answered to the start-up requests in time.
+struct StartUpAnswers {
+  std::optional<TerminalAnswer> cursor_position;
+  bool complete = false;  // the last answer came: no more will
+};
+
+class TerminalKeyBuffer {
+ public:
+  TerminalKeyBuffer(TerminalByteSource& source, KeyDecoderSettings settings)
+      : source_(source), settings_(settings) {}
+
+  // Start-up, right after the requests went out: the answers that arrive
+  // within `milliseconds`. Keys read meanwhile are held, in order, in front
+  // of everything typed later.
+  StartUpAnswers await_answers(int milliseconds);
+
+  // Returns at the first key that arrives after the call began, or when
+  // the terminal goes away: keys already pending and answers do not end it.
+  // Nothing is taken.
+  void wait_for_key_press();
+
+  // The front key, without waiting for a key; only the rest of a key whose
+  // first bytes are there is waited for, briefly.
+  std::optional<KeyEntry> take_key();
+
+  // Exit prompt: every key typed so far is thrown away; then one new key is
+  // waited for and taken.
+  void discard_typed_ahead();
+  void wait_and_discard_one_key();
+
+  // The end: held keys go back into the terminal's queue in front of the
+  // keys typed after them, or are lost where the terminal refuses that.
+  // Answers never go back.
+  void hand_back();
+
+  // The terminal has hung up: no key can come any more.
+  bool gone() const { return gone_; }
+
+  // Whether the terminal said, at any moment, that its cursor was hidden
+  // when asked at start-up.
+  bool cursor_was_hidden() const { return cursor_was_hidden_; }
+
+ private:
+  bool read_into_held();
+  bool read_queued();
+  bool more_within(std::int64_t deadline);
+  void take_out_answers(std::size_t* boundary);
+  void wait_among_answers();
+  void drop_unfinished_answer();
+
+  TerminalByteSource& source_;
+  KeyDecoderSettings settings_;
+  std::vector<std::uint8_t> held_;  // read from the terminal, not yet taken
+  bool gone_ = false;
+  bool answers_due_ = false;  // asked, and the last answer not seen yet
+  std::optional<TerminalAnswer> cursor_position_;
+  bool cursor_was_hidden_ = false;
+};
+
+}  // namespace korvidal::host::posix

@@ -1,0 +1,345 @@
+#include "host/posix/terminal_key_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace korvidal::host::posix {
+namespace {
+
+// A terminal's input queue on a clock of its own: the bytes queued already,
+// and the bytes that arrive later, each at its time in milliseconds. A hang-up
+// is an arrival too; so is the end of the script, for a wait with no limit.
+class ScriptedBytes final : public TerminalByteSource {
+ public:
+  struct Chunk {
+    std::int64_t at;
+    std::string bytes;
+    bool hang_up = false;
+  };
+
+  std::string queued;
+  std::deque<Chunk> arrivals;
+  bool typing_allowed = true;
+  std::string typed_into;
+  int discards = 0;
+  std::int64_t now = 0;
+
+  std::size_t bytes_queued() override { return gone_ ? 0 : queued.size(); }
+
+  Arrival wait_for_more_than(std::size_t count, int milliseconds) override {
+    std::int64_t deadline = now + milliseconds;
+    while (!gone_ && queued.size() <= count) {
+      if (arrivals.empty() || (milliseconds >= 0 && arrivals.front().at > deadline)) {
+        if (milliseconds < 0) return Arrival::kGone;
+        now = deadline;
+        return Arrival::kTimedOut;
+      }
+      arrive();
+    }
+    return gone_ ? Arrival::kGone : Arrival::kMore;
+  }
+
+  bool read_byte(std::uint8_t& byte) override {
+    while (!gone_ && queued.empty() && !arrivals.empty()) arrive();
+    if (gone_ || queued.empty()) return false;
+    byte = static_cast<std::uint8_t>(queued.front());
+    queued.erase(0, 1);
+    return true;
+  }
+
+  void discard_queued() override {
+    queued.clear();
+    ++discards;
+  }
+
+  bool can_type_into() override { return typing_allowed; }
+  bool type_into(std::span<const std::uint8_t> bytes) override {
+    typed_into.append(bytes.begin(), bytes.end());
+    return true;
+  }
+
+  std::int64_t milliseconds_now() override { return now; }
+
+ private:
+  void arrive() {
+    Chunk next = arrivals.front();
+    arrivals.pop_front();
+    now = std::max(now, next.at);
+    if (next.hang_up) {
+      gone_ = true;
+    } else {
+      queued += next.bytes;
+    }
+  }
+
+  bool gone_ = false;
+};
+
+using Script = ScriptedBytes::Chunk;
+
+Script hang_up_at(std::int64_t at) { return Script{at, "", true}; }
+
+KeyEntry character(char c) { return KeyEntry{static_cast<std::uint8_t>(c), kNoScanCode}; }
+KeyEntry scan(std::uint8_t code) { return KeyEntry{0, code}; }
+
+std::vector<KeyEntry> taken_keys(TerminalKeyBuffer& keys) {
+  std::vector<KeyEntry> taken;
+  while (std::optional<KeyEntry> key = keys.take_key()) taken.push_back(*key);
+  return taken;
+}
+
+struct WaitCase {
+  const char* name;
+  std::string queued;             // before the wait
+  std::vector<Script> arrivals;
+  std::size_t arrivals_left;      // after the wait
+  bool gone;
+  std::vector<KeyEntry> keys;     // then taken, without waiting
+};
+
+const std::vector<WaitCase> kWaitCases = {
+    {"NewKeyEndsTheWait", "", {{10, "x"}, {20, "y"}}, 1, false, {character('x')}},
+    {"PendingKeysDoNotEndIt", "ab", {{10, "x"}, {20, "y"}}, 1, false,
+     {character('a'), character('b'), character('x')}},
+    {"PendingSequenceThenAKey", "\x1b[A", {{10, "q"}}, 0, false, {scan(72), character('q')}},
+    {"HangUpEndsIt", "", {hang_up_at(5), {10, "x"}}, 1, true, {}},
+    {"HangUpWithKeysPendingEndsIt", "a", {hang_up_at(5)}, 0, true, {}},
+};
+
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
+
+class KeyWaitTest : public testing::TestWithParam<WaitCase> {};
+
+TEST_P(KeyWaitTest, EndsAtTheFirstNewByteOrAHangUp) {
+  const WaitCase& c = GetParam();
+  ScriptedBytes bytes;
+  bytes.queued = c.queued;
+  bytes.arrivals.assign(c.arrivals.begin(), c.arrivals.end());
+  TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+  keys.wait_for_key_press();
+  EXPECT_EQ(bytes.arrivals.size(), c.arrivals_left);
+  EXPECT_EQ(keys.gone(), c.gone);
+  EXPECT_EQ(taken_keys(keys), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, KeyWaitTest, testing::ValuesIn(kWaitCases),
+                         [](const testing::TestParamInfo<WaitCase>& param_info) { return param_info.param.name; });
+
+struct TakeCase {
+  const char* name;
+  std::string queued;
+  std::vector<Script> arrivals;
+  std::vector<KeyEntry> keys;
+};
+
+// The rest of a key is waited for briefly (50 ms), never a key.
+const std::vector<TakeCase> kTakeCases = {
+    {"NothingQueuedTakesNothing", "", {{5, "x"}}, {}},
+    {"RestOfASequenceInTime", "\x1b", {{20, "[B"}}, {scan(80)}},
+    {"EscAloneWhenNothingFollowsInTime", "\x1b", {{80, "x"}}, {character(0x1B)}},
+    {"RestOfAUtf8CharacterInTime", "\xc3", {{30, "\xa9"}, {200, "z"}}, {scan(kNoScanCode)}},
+    {"HangUpInTheMiddleOfASequence", "\x1b[", {hang_up_at(10)}, {scan(26)}},
+};
+
+void PrintTo(const TakeCase& c, std::ostream* out) { *out << c.name; }
+
+class TakeKeyTest : public testing::TestWithParam<TakeCase> {};
+
+TEST_P(TakeKeyTest, TakesOneWholeKeyWithoutWaitingForAnother) {
+  const TakeCase& c = GetParam();
+  ScriptedBytes bytes;
+  bytes.queued = c.queued;
+  bytes.arrivals.assign(c.arrivals.begin(), c.arrivals.end());
+  TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+  EXPECT_EQ(taken_keys(keys), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, TakeKeyTest, testing::ValuesIn(kTakeCases),
+                         [](const testing::TestParamInfo<TakeCase>& param_info) { return param_info.param.name; });
+
+// The answers to the start-up requests, as a terminal sends them.
+const std::string kCursorAt24 = "\x1b[24;1R";
+const std::string kCursorShown = "\x1b[?25;1$y";
+const std::string kCursorHidden = "\x1b[?25;2$y";
+const std::string kAttributes = "\x1b[?1;2c";
+const std::string kAllAnswers = kCursorAt24 + kCursorShown + kAttributes;
+
+TerminalAnswer cursor_at(std::size_t offset, int row, int column, std::size_t length) {
+  return TerminalAnswer{offset, length, AnswerKind::kCursorPosition, row, column};
+}
+
+struct StartUpCase {
+  const char* name;
+  std::vector<Script> arrivals;
+  std::optional<TerminalAnswer> cursor;
+  bool complete;
+  std::int64_t done_at;        // the clock when start-up goes on
+  std::vector<KeyEntry> keys;  // taken afterwards
+};
+
+const std::vector<StartUpCase> kStartUpCases = {
+    {"AllAnswers", {{5, kAllAnswers}}, cursor_at(0, 24, 1, 7), true, 5, {}},
+    {"KeysTypedBeforeTheAnswersAreKept", {{1, "ab"}, {5, kAllAnswers}}, cursor_at(2, 24, 1, 7), true, 5,
+     {character('a'), character('b')}},
+    {"AnswersInPieces", {{5, "\x1b[5;"}, {8, "10R\x1b[?25"}, {9, ";1$y\x1b[?1;2c"}}, cursor_at(0, 5, 10, 7), true, 9,
+     {}},
+    {"KeyRightAfterTheAnswers", {{5, kAllAnswers + "x"}}, cursor_at(0, 24, 1, 7), true, 5, {character('x')}},
+    {"CursorButNoAttributesWaitsTheWholeTime", {{5, kCursorAt24}}, cursor_at(0, 24, 1, 7), false, 200, {}},
+    {"NoAnswerInTime", {{1, "a"}, {300, kAllAnswers}}, std::nullopt, false, 200, {character('a')}},
+    {"HangUpBeforeTheAnswers", {hang_up_at(3)}, std::nullopt, false, 3, {}},
+};
+
+void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
+
+class StartUpAnswersTest : public testing::TestWithParam<StartUpCase> {};
+
+TEST_P(StartUpAnswersTest, TakesTheAnswersOutAndKeepsTheKeys) {
+  const StartUpCase& c = GetParam();
+  ScriptedBytes bytes;
+  bytes.arrivals.assign(c.arrivals.begin(), c.arrivals.end());
+  TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+  StartUpAnswers answers = keys.await_answers(200);
+  EXPECT_EQ(answers.cursor_position, c.cursor);
+  EXPECT_EQ(answers.complete, c.complete);
+  EXPECT_EQ(bytes.now, c.done_at);
+  EXPECT_EQ(taken_keys(keys), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, StartUpAnswersTest, testing::ValuesIn(kStartUpCases),
+                         [](const testing::TestParamInfo<StartUpCase>& param_info) { return param_info.param.name; });
+
+// Start-up gives up after 200 ms; the key wait follows at once. Answers
+// that come later, whole or in pieces, never end the wait and never reach
+// the key read.
+struct LateAnswerCase {
+  const char* name;
+  std::vector<Script> arrivals;
+  std::int64_t wait_ends_at;
+  bool gone;
+  std::vector<KeyEntry> keys;  // taken after the wait
+  bool cursor_hidden;
+};
+
+const std::vector<LateAnswerCase> kLateAnswerCases = {
+    {"AnswersAt400ms", {{400, kAllAnswers}, {1000, "a"}}, 1000, false, {character('a')}, false},
+    {"AnswersAt3s", {{3000, kAllAnswers}, {3500, "x"}}, 3500, false, {character('x')}, false},
+    {"HiddenCursorAnsweredLate", {{400, kCursorAt24 + kCursorHidden + kAttributes}, {1000, "x"}}, 1000, false,
+     {character('x')}, true},
+    {"AnswersInPieces", {{400, "\x1b[24;"}, {420, "1R\x1b[?25;1"}, {430, "$y\x1b[?1;2c"}, {1000, "x"}}, 1000, false,
+     {character('x')}, false},
+    {"AnswerPieceOnlyEscAtFirst", {{400, "\x1b"}, {410, "[24;1R" + kCursorShown + kAttributes}, {1000, "x"}}, 1000,
+     false, {character('x')}, false},
+    {"NeverAnswers", {{1000, "x"}}, 1000, false, {character('x')}, false},
+    {"CursorAnsweredButNeverTheAttributes", {{5, kCursorAt24}, {1000, "\x1b[1;2R"}, {1100, "x"}}, 1100, false,
+     {character('x')}, false},
+    {"AfterTheAttributesF3WithShiftIsAKeyAgain", {{5, kCursorAt24 + kAttributes}, {1000, "\x1b[1;2R"}}, 1000, false,
+     {scan(86)}, false},
+    {"KeysTypedBeforeTheAnswersStillNeedANewKey", {{1, "b"}, {400, kAllAnswers}, {1000, "x"}}, 1000, false,
+     {character('b'), character('x')}, false},
+    {"KeyInTheSameReadAsTheAnswers", {{400, kAllAnswers + "q"}}, 400, false, {character('q')}, false},
+    {"KeyBeforeTheAnswersInTheSameRead", {{400, "q" + kAllAnswers}}, 400, false, {character('q')}, false},
+    {"EscTypedAloneIsAKeyAfterAMoment", {{1000, "\x1b"}}, 1050, false, {character(0x1B)}, false},
+    {"HangUpInsteadOfTheAnswers", {hang_up_at(400)}, 400, true, {}, false},
+};
+
+void PrintTo(const LateAnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class LateAnswerTest : public testing::TestWithParam<LateAnswerCase> {};
+
+TEST_P(LateAnswerTest, OnlyAKeyEndsTheWait) {
+  const LateAnswerCase& c = GetParam();
+  ScriptedBytes bytes;
+  bytes.arrivals.assign(c.arrivals.begin(), c.arrivals.end());
+  TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+  keys.await_answers(200);
+  keys.wait_for_key_press();
+  EXPECT_EQ(bytes.now, c.wait_ends_at);
+  EXPECT_EQ(keys.gone(), c.gone);
+  EXPECT_EQ(taken_keys(keys), c.keys);
+  EXPECT_EQ(keys.cursor_was_hidden(), c.cursor_hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, LateAnswerTest, testing::ValuesIn(kLateAnswerCases),
+                         [](const testing::TestParamInfo<LateAnswerCase>& param_info) { return param_info.param.name; });
+
+TEST(TerminalKeyBufferTest, TheKeyReadNeverReturnsAnAnswer) {
+  ScriptedBytes bytes;
+  TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+  ASSERT_FALSE(keys.await_answers(200).complete);
+  bytes.queued = "a" + kCursorAt24 + "b";
+  EXPECT_EQ(taken_keys(keys), (std::vector{character('a'), character('b')}));
+  // The rest of an answer that arrives while the key read looks at its
+  // start is waited for.
+  bytes.queued = "\x1b[24";
+  bytes.arrivals = {{bytes.now + 20, ";1R" + kCursorShown + kAttributes + "c"}};
+  EXPECT_EQ(taken_keys(keys), (std::vector{character('c')}));
+}
+
+TEST(TerminalKeyBufferTest, ExitPromptDropsTypedAheadKeysThenTakesOneNewKey) {
+  ScriptedBytes bytes;
+  bytes.arrivals = {{1, "a"}, {300, "late"}};
+  TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+  ASSERT_FALSE(keys.await_answers(200).complete);  // holds the a
+  bytes.queued = "bc";
+  keys.discard_typed_ahead();
+  EXPECT_EQ(bytes.discards, 1);
+  EXPECT_TRUE(bytes.queued.empty());
+  EXPECT_FALSE(keys.take_key().has_value());
+
+  bytes.arrivals = {{400, "d"}, {500, "e"}};
+  keys.wait_and_discard_one_key();
+  EXPECT_EQ(bytes.arrivals.size(), 1u);
+  EXPECT_FALSE(keys.take_key().has_value()) << "the prompt's key was left behind";
+}
+
+TEST(TerminalKeyBufferTest, HeldKeysGoBackInFrontOfTheQueuedOnes) {
+  for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed ? "typing into the terminal allowed" : "refused");
+    ScriptedBytes bytes;
+    bytes.arrivals = {{1, "ab"}, {5, kAllAnswers}};
+    bytes.typing_allowed = allowed;
+    TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+    ASSERT_TRUE(keys.await_answers(200).complete);
+    bytes.queued = "cd";
+    keys.hand_back();
+    EXPECT_EQ(bytes.typed_into, allowed ? "abcd" : "");
+    EXPECT_EQ(bytes.queued, allowed ? "" : "cd");
+    // Refused: the held keys are lost, the queued ones stay for the key read.
+    std::vector<KeyEntry> left = allowed ? std::vector<KeyEntry>{} : std::vector{character('c'), character('d')};
+    EXPECT_EQ(taken_keys(keys), left);
+  }
+}
+
+TEST(TerminalKeyBufferTest, ALateAnswerDoesNotEndTheExitPromptsWait) {
+  ScriptedBytes bytes;
+  TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+  ASSERT_FALSE(keys.await_answers(200).complete);
+  bytes.queued = "k\x1b[24;";  // a key, and an answer's first bytes
+  keys.discard_typed_ahead();
+  bytes.arrivals = {{300, "1R" + kCursorShown}, {350, kAttributes}, {900, "z"}, {950, "w"}};
+  keys.wait_and_discard_one_key();
+  EXPECT_EQ(bytes.now, 900);
+  EXPECT_EQ(taken_keys(keys), std::vector<KeyEntry>{}) << "the prompt's key was left behind";
+}
+
+TEST(TerminalKeyBufferTest, AnswersNeverGoBackToTheShell) {
+  for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed ? "typing into the terminal allowed" : "refused");
+    ScriptedBytes bytes;
+    bytes.arrivals = {{1, "ab"}};
+    bytes.typing_allowed = allowed;
+    TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+    ASSERT_FALSE(keys.await_answers(200).complete);
+    bytes.queued = kCursorAt24 + "c" + kCursorShown + "d\x1b[?1;";
+    keys.hand_back();
+    EXPECT_EQ(bytes.typed_into, allowed ? "abcd" : "");
+    EXPECT_EQ(bytes.queued, "");
+  }
+}
+
+}  // namespace
+}  // namespace korvidal::host::posix
+

@@ -1,0 +1,126 @@
+#include "host/posix/terminal_signals.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <string>
+
+#include "host/posix/terminal_sequences.h"
+#include "host/posix/terminal_state.h"
+
+namespace korvidal::host::posix {
+namespace {
+
+// A pseudo-terminal: the test holds the master side, the program's end is
+// the slave side, in the modes a shell leaves it in.
+struct PseudoTerminal {
+  int master = -1;
+  int slave = -1;
+  termios found{};
+
+  PseudoTerminal() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave >= 0) ::tcgetattr(slave, &found);
+  }
+  ~PseudoTerminal() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  std::string output() const {
+    std::string bytes;
+    char buffer[256];
+    pollfd watch{master, POLLIN, 0};
+    while (::poll(&watch, 1, 100) > 0) {
+      ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+};
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN];
+}
+
+struct EndCase {
+  const char* what;
+  void (*end)();
+  int signal_number;
+};
+
+const EndCase kEnds[] = {
+    {"std::terminate", [] { std::terminate(); }, SIGABRT},
+    {"SIGTERM", [] { ::kill(::getpid(), SIGTERM); }, SIGTERM},
+    {"SIGUSR2", [] { ::kill(::getpid(), SIGUSR2); }, SIGUSR2},
+    {"SIGXCPU", [] { ::kill(::getpid(), SIGXCPU); }, SIGXCPU},
+    {"SIGSEGV", [] { ::kill(::getpid(), SIGSEGV); }, SIGSEGV},
+};
+
+// In a child process: the terminal set up and the screen in use, then the
+// end; the terminal must be back as found, and the child dead by the
+// signal.
+TEST(TerminalSignalsTest, EveryEndPutsTheTerminalBackAndDiesByItsSignal) {
+  for (const EndCase& c : kEnds) {
+    SCOPED_TRACE(c.what);
+    PseudoTerminal terminal;
+    ASSERT_GE(terminal.slave, 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::set_terminate([] { std::abort(); });  // quiet: no message of the library's own
+      TerminalState state;
+      state.take(terminal.slave, Keyboard{terminal.slave, false, terminal.found});
+      state.set_up();
+      state.screen_modes({1, 23, true, true});
+      TerminalSignals::arm();
+      c.end();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    EXPECT_EQ(terminal.output(), sequences::screen_put_back(false));
+    termios now{};
+    ASSERT_EQ(::tcgetattr(terminal.slave, &now), 0);
+    EXPECT_TRUE(same_modes(now, terminal.found));
+  }
+}
+
+TEST(TerminalSignalsTest, ASignalIgnoredAtStartStaysIgnored) {
+  PseudoTerminal terminal;
+  ASSERT_GE(terminal.slave, 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGUSR1, SIG_IGN);
+    TerminalState state;
+    state.take(terminal.slave, Keyboard{terminal.slave, false, terminal.found});
+    state.set_up();
+    TerminalSignals::arm();
+    ::kill(::getpid(), SIGUSR1);
+    state.put_back();
+    ::_exit(7);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+}  // namespace
+}  // namespace korvidal::host::posix

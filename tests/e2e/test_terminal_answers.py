@@ -1,0 +1,158 @@
+"""The terminal's answers to the start-up requests, on a pseudo-terminal
+whose other end the test plays: answers that come late, in pieces, only in
+part or never are never taken for a key; a terminal that hangs up never
+starts a conversion; signals end or stop the program with the terminal put
+back."""
+
+import os
+import signal
+import unittest
+
+from tests.e2e.pty_terminal import (ATTRIBUTES, CURSOR_HIDDEN, CURSOR_SHOWN, PUT_BACK, PtyTestCase,
+                                    cursor_answer)
+
+
+class LateAnswerTest(PtyTestCase):
+    def answers(self):
+        return cursor_answer(self.HEIGHT, 1) + CURSOR_SHOWN + ATTRIBUTES
+
+    def test_answers_after_a_delay_never_end_the_wait(self):
+        for delay in (0, 0.4, 1.2, 3):
+            for key, converts in ((b"a", True), (b"x", False)):
+                with self.subTest(delay=delay, key=key):
+                    self.start()
+                    self.wait_for_requests()
+                    self.read_for(delay)
+                    self.type(self.answers())
+                    self.still_waiting_after(0.3)
+                    self.wait_for_key_wait()
+                    self.type(key)
+                    self.assertEqual(self.finish(), 0)
+                    self.assertEqual(self.converted(), converts)
+
+    def test_answers_in_pieces_after_the_start_up_bound(self):
+        self.start()
+        self.wait_for_requests()
+        self.read_for(0.4)
+        answers = self.answers()
+        for piece in (answers[:1], answers[1:6], answers[6:12], answers[12:]):
+            self.type(piece)
+            self.read_for(0.02)
+        self.still_waiting_after(0.3)
+        self.type(b"x")
+        self.assertEqual(self.finish(), 0)
+        self.assertFalse(self.converted())
+
+    def test_a_terminal_that_never_answers(self):
+        for key, converts in ((b"a", True), (b"x", False)):
+            with self.subTest(key=key):
+                self.start()
+                self.wait_for_requests()
+                self.wait_for_key_wait()
+                self.still_waiting_after(0.3)
+                self.type(key)
+                self.assertEqual(self.finish(), 0)
+                self.assertEqual(self.converted(), converts)
+
+    def test_a_terminal_that_answers_the_cursor_request_only(self):
+        # Until the device attributes answer has come, every answer of the
+        # cursor's shape is taken out, also F3 with Shift (ESC [ 1 ; 2 R).
+        for key, converts in ((b"a", True), (b"x", False)):
+            with self.subTest(key=key):
+                self.start()
+                self.wait_for_requests()
+                self.type(cursor_answer(3, 1))
+                self.wait_for_key_wait()
+                self.type(cursor_answer(3, 1))
+                self.type(b"\x1b[1;2R")
+                self.still_waiting_after(0.3)
+                self.type(key)
+                self.assertEqual(self.finish(), 0)
+                self.assertEqual(self.converted(), converts)
+
+    def test_after_the_last_answer_f3_with_shift_is_a_key(self):
+        self.start()
+        self.wait_for_requests()
+        self.type(self.answers())
+        self.wait_for_key_wait()
+        self.type(b"\x1b[1;2R")
+        self.assertEqual(self.finish(), 0)
+        self.assertTrue(self.converted())
+
+    def test_keys_typed_before_late_answers(self):
+        # (typed before the answers, typed after them, whether it converts)
+        for early, later, converts in ((b"x", b"a", False), (b"a", b"x", True)):
+            with self.subTest(early=early):
+                self.start()
+                self.wait_for_requests()
+                self.type(early)
+                self.read_for(0.4)
+                self.type(self.answers())
+                self.still_waiting_after(0.3)
+                self.type(later)
+                self.assertEqual(self.finish(), 0)
+                self.assertEqual(self.converted(), converts)
+
+    def test_the_cursor_ends_as_the_terminal_said_it_was(self):
+        # (what the terminal answers about its cursor, the last bytes)
+        cases = [(CURSOR_SHOWN, b"\x1b[?25h"), (CURSOR_HIDDEN, b"\x1b[?25l"), (b"", b"\x1b[?25h")]
+        for visibility, last in cases:
+            with self.subTest(visibility=visibility):
+                self.start()
+                self.wait_for_requests()
+                self.type(cursor_answer(1, 1) + visibility + ATTRIBUTES)
+                self.wait_for_key_wait()
+                self.type(b"x")
+                self.assertEqual(self.finish(), 0)
+                self.assertTrue(self.output.endswith(PUT_BACK[:-len(last)] + last), self.output[-40:])
+
+
+class HangUpTest(PtyTestCase):
+    def test_a_hang_up_during_the_key_wait_never_converts(self):
+        # (signals ignored at start, the end: exit code or minus the signal)
+        for ignored, end in (((signal.SIGHUP,), 0), ((), -signal.SIGHUP)):
+            with self.subTest(sighup_ignored=bool(ignored)):
+                self.start(ignore=ignored)
+                self.wait_for_requests()
+                self.type(cursor_answer(1, 1) + ATTRIBUTES)
+                self.wait_for_key_wait()
+                self.close_master()
+                self.assertEqual(self.finish(), end)
+                self.assertFalse(self.converted())
+
+    def test_a_hang_up_ends_the_exit_prompt(self):
+        os.remove(self.path("DEFS.CON"))
+        self.start(ignore=(signal.SIGHUP,))
+        self.wait_for_requests()
+        self.type(cursor_answer(1, 1) + ATTRIBUTES)
+        self.wait_for_key_wait()
+        self.type(b"a")
+        self.read_until(lambda: b"Hit any key to return to system" in self.output, "the exit prompt")
+        self.read_for(0.5)  # the pause
+        self.assertIsNone(self.program.poll())
+        self.close_master()
+        self.assertEqual(self.finish(), 53)
+
+
+class SignalTest(PtyTestCase):
+    def test_a_crash_signal_puts_the_terminal_back_and_still_dumps_core(self):
+        with open("/proc/sys/kernel/core_pattern") as pattern:
+            core_files = not pattern.read().startswith("|")
+        for number in (signal.SIGSEGV, signal.SIGABRT, signal.SIGUSR1):
+            with self.subTest(number.name):
+                self.start(core_dumps=True)
+                self.wait_for_requests()
+                self.type(cursor_answer(1, 1) + ATTRIBUTES)
+                self.wait_for_key_wait()
+                os.kill(self.program.pid, number)
+                status = self.wait_status()
+                self.assertTrue(os.WIFSIGNALED(status))
+                self.assertEqual(os.WTERMSIG(status), number)
+                if core_files and number != signal.SIGUSR1:
+                    self.assertTrue(os.WCOREDUMP(status), "no core dump")
+                self.assertTrue(self.output.endswith(PUT_BACK), self.output[-40:])
+                self.assertFalse(self.converted())
+
+
+if __name__ == "__main__":
+    unittest.main()
