@@ -139,6 +139,25 @@ TEST_F(DefinitionsReaderTest, NoItemAtAllFailsAtOnceAndKeepsFailing) {
   }
 }
 
+TEST_F(DefinitionsReaderTest, TrailingSpacesOfAnyRunLengthGoAndTheRestStays) {
+  // Runs of trailing spaces from none to past two words of eight, behind
+  // texts with spaces inside and leading blanks that are gathered (a TAB).
+  const std::vector<std::string> texts = {"x", "x y", "ab        cd", "x       ", "define SHOTGUN 21"};
+  for (const std::string& lead : {""s, "   "s, "\t"s, " \t  \t"s}) {
+    for (const std::string& text : texts) {
+      std::string kept = text.substr(0, text.find_last_not_of(' ') + 1);
+      for (std::size_t spaces = 0; spaces <= 20; ++spaces) {
+        SCOPED_TRACE(testing::PrintToString(lead + text) + " and " + std::to_string(spaces) + " spaces");
+        MemoryFileSystem case_files;
+        FileChannels case_channels(case_files);
+        case_files.add_file("DEFS.CON", lead + text + std::string(spaces, ' ') + "\r\n");
+        open_for_input(case_channels, "DEFS.CON", kChannel);
+        EXPECT_EQ(driver_view(case_channels), (std::vector<std::string>{"item [" + kept + "]", "end"}));
+      }
+    }
+  }
+}
+
 TEST_F(DefinitionsReaderTest, ItemSpanningBlocksAndPiecesIsGatheredWhole) {
   // 1300 bytes of varied text cross two block boundaries and five piece
   // boundaries; the leading spaces shift both out of step.

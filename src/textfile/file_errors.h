@@ -1,6 +1,6 @@
 // Which run-time error each failed file request raises. One function per
-// kind of request; each applies the hardware-error rule first and then the
-// rows of its own table.
+// kind of request; each maps a hardware condition first (hardware_errors.h),
+// then the conditions its own request can meet.
 #pragma once
 
 #include "errors/run_time_error.h"

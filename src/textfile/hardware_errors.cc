@@ -4,7 +4,9 @@ namespace korvidal::textfile {
 
 std::optional<errors::ErrorCode> hardware_error(host::FileCondition condition) {
   using host::FileCondition;
-  // In the order of the rule; the first row that matches decides.
+  // Each hardware condition the host reports gives up the request with an
+  // error of its own; a sharing conflict and a write-protected disk are both
+  // refused permission.
   switch (condition) {
     case FileCondition::kSharingConflict: return errors::error::kPermissionDenied;
     case FileCondition::kWriteProtected: return errors::error::kPermissionDenied;

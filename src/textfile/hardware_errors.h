@@ -1,6 +1,6 @@
-// The hardware-error rule: a hardware condition on any file request gives up
-// the request and becomes a run-time error; the system never asks the user
-// to abort or retry.
+// Hardware conditions: a hardware condition on any file request gives up
+// the request and becomes a run-time error; the user is never asked to
+// abort or retry.
 #pragma once
 
 #include <optional>
@@ -11,7 +11,8 @@
 namespace korvidal::textfile {
 
 // The run-time error for a hardware condition, or nothing when `condition`
-// is not a hardware condition and the request's own table decides.
+// is not a hardware condition and the request's own mapping (file_errors.h)
+// decides.
 std::optional<errors::ErrorCode> hardware_error(host::FileCondition condition);
 
 }  // namespace korvidal::textfile

@@ -27,7 +27,7 @@ TEST(HardwareErrorsTest, EveryHardwareConditionHasItsErrorAndNoOtherConditionHas
       {FileCondition::kUnknownMedia, error::kDiskMediaError},
       {FileCondition::kDeviceNotReady, error::kDeviceTimeout},
       {FileCondition::kHardwareFault, error::kDeviceIoError},
-      // Not hardware conditions: each request's own table decides.
+      // Not hardware conditions: each request's own mapping decides.
       {FileCondition::kNone, std::nullopt},
       {FileCondition::kFileMissing, std::nullopt},
       {FileCondition::kPathMissing, std::nullopt},
