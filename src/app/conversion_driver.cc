@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <string_view>
 
 #include "app/statement_locations.h"
 #include "app/texts.h"

@@ -191,11 +191,7 @@ class WineEndToEndTest(unittest.TestCase):
         script = ("mount -t tmpfs -o size=%s tmpfs disk && cd disk && cp ../DEFS.CON . && "
                   "%s <../key >../stdout; echo $? >../exit; cp NAMES.H .. 2>/dev/null; "
                   "wineserver -w 2>/dev/null; true") % (disk_size, quoted)
-        subprocess.run(["wineserver", "-k"], env=self.environment, capture_output=True, timeout=60)
-        subprocess.run(["wineserver", "-w"], env=self.environment, capture_output=True, timeout=60)
-        subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script], cwd=outside,
-                       env=self.environment, capture_output=True, timeout=RUN_TIMEOUT, start_new_session=True,
-                       check=True)
+        self.run_script_in_namespace(script, outside)
         result = {}
         for name in ("stdout", "exit", "NAMES.H"):
             path = os.path.join(outside, name)
@@ -204,6 +200,16 @@ class WineEndToEndTest(unittest.TestCase):
                 with open(path, "rb") as f:
                     result[name] = f.read()
         return result
+
+    def run_script_in_namespace(self, script, folder):
+        """Runs the shell `script` in `folder` in a private mount namespace.
+        Wine's server is stopped first, so that the one the script starts
+        lives inside the namespace."""
+        subprocess.run(["wineserver", "-k"], env=self.environment, capture_output=True, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.environment, capture_output=True, timeout=60)
+        subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script], cwd=folder,
+                       env=self.environment, capture_output=True, timeout=RUN_TIMEOUT, start_new_session=True,
+                       check=True)
 
     def test_a_disk_that_fills_up_during_the_conversion(self):
         if os.geteuid() != 0 or not shutil.which("unshare"):
@@ -233,11 +239,7 @@ class WineEndToEndTest(unittest.TestCase):
         quoted = " ".join("'%s'" % part for part in command)
         script = ("set -e; %s; cd work; set +e; %s <../key >../stdout; echo $? >../exit; "
                   "for f in *; do cat \"$f\" >\"../out.$f\"; done; wineserver -w 2>/dev/null; true") % (setup, quoted)
-        subprocess.run(["wineserver", "-k"], env=self.environment, capture_output=True, timeout=60)
-        subprocess.run(["wineserver", "-w"], env=self.environment, capture_output=True, timeout=60)
-        subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script], cwd=outside,
-                       env=self.environment, capture_output=True, timeout=RUN_TIMEOUT, start_new_session=True,
-                       check=True)
+        self.run_script_in_namespace(script, outside)
         result = {}
         for name in os.listdir(outside):
             if name in ("stdout", "exit") or name.startswith("out."):
