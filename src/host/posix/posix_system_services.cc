@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "host/posix/interrupted_calls.h"
+
 namespace korvidal::host::posix {
 namespace {
 
@@ -49,8 +51,8 @@ void PosixSystemServices::put_back_settings() {
 
 void PosixSystemServices::pause_briefly() {
   struct timespec pause {0, 250'000'000};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
+  // An interrupted sleep goes on for the time that was left.
+  retry_interrupted([&] { return nanosleep(&pause, &pause); });
 }
 
 std::uint16_t PosixSystemServices::load_base() {
