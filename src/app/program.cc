@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/conversion_driver.h"
+#include "app/statement_register.h"
 #include "console/console.h"
 #include "errors/error_report.h"
 #include "errors/run_time_error.h"
-#include "app/statement_register.h"
 #include "textfile/file_channels.h"
 #include "textfile/names_writer.h"
 
