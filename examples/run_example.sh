@@ -10,6 +10,8 @@ mkdir -p "$root/build/example"
 cp "$root/examples/DEFS.CON" "$root/build/example/DEFS.CON"
 rm -f "$root/build/example/NAMES.H"
 cd "$root/build/example"
-"$binary"
+status=0
+"$binary" || status=$?  # the number of the run-time error, if one ended it
 echo "--- build/example/NAMES.H (line ends shown as \$) ---"
 sed 's/\r$/$/' NAMES.H 2>/dev/null || echo "(no NAMES.H was written)"
+exit "$status"
