@@ -129,8 +129,7 @@ std::string find_directory_entry(std::string_view name, host::FileSystem& files)
   if (!listed) {
     // A folder that may be searched but not read still answers for single
     // names: the name in lower case is the likeliest other spelling.
-    std::string lower;
-    for (char c : name) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    std::string lower = host::ascii::lower_case(name);
     if (lower != exact && files.identify(lower)) return lower;
   }
   return exact;
