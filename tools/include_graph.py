@@ -6,7 +6,7 @@ host/windows count as folders of their own beside host; a testing/
 subfolder counts with its parent). Each edge is printed with the number
 of include lines behind it. The exit code is 1 when the folders form a
 cycle or a host implementation includes anything outside src/host's
-interfaces, 0 otherwise.
+interfaces and its key code (host/keys), 0 otherwise.
 
 Usage: tools/include_graph.py [SRC_DIR]
 """
@@ -83,7 +83,7 @@ def main() -> int:
         if not source.startswith("host/"):
             continue
         for target in sorted(edges[source]):
-            if target != "host":
+            if target not in ("host", "host/keys"):
                 print(f"host implementation {source} includes {target}: {edges[source][target][0]}")
                 failed = True
     if not failed:

@@ -1,6 +1,6 @@
 #include "console/key_value.h"
 
-#include "host/pc_keys.h"
+#include "host/keys/pc_keys.h"
 
 namespace korvidal::console {
 

@@ -17,6 +17,10 @@
 #include "host/posix/interrupted_calls.h"
 
 namespace korvidal::host::posix {
+using keys::KeyDecoderSettings;
+using keys::StartUpAnswers;
+using keys::TerminalByteSource;
+using keys::TerminalKeyBuffer;
 namespace {
 
 // How long start-up waits for the answers to its requests. A terminal

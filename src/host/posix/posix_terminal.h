@@ -18,7 +18,7 @@
 #include <string>
 
 #include "host/posix/keyboard_mode.h"
-#include "host/posix/terminal_key_buffer.h"
+#include "host/keys/terminal_key_buffer.h"
 #include "host/posix/terminal_sequences.h"
 #include "host/posix/terminal_state.h"
 #include "host/terminal.h"
@@ -60,8 +60,8 @@ class PosixTerminal final : public Terminal {
   TerminalState state_;  // first in, last out: the terminal is put back after everything else
   int screen_fd_ = -1;   // -1: no addressable screen
   Keyboard keyboard_;
-  std::unique_ptr<TerminalByteSource> bytes_;
-  std::unique_ptr<TerminalKeyBuffer> keys_;
+  std::unique_ptr<keys::TerminalByteSource> bytes_;
+  std::unique_ptr<keys::TerminalKeyBuffer> keys_;
   ScreenGeometry geometry_;
   std::string output_;  // bytes for the screen not yet written out
   bool started_ = false;

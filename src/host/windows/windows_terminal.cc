@@ -8,6 +8,10 @@
 #include <vector>
 
 namespace korvidal::host::windows {
+using keys::ConsoleKeyBuffer;
+using keys::InputRecord;
+using keys::InputRecordSource;
+using keys::KeyRecordFields;
 namespace {
 
 constexpr WORD kLightGreyOnBlack = 7;

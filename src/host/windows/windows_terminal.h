@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "host/terminal.h"
-#include "host/windows/console_key_buffer.h"
+#include "host/keys/console_key_buffer.h"
 
 namespace korvidal::host::windows {
 
@@ -53,8 +53,8 @@ class WindowsTerminal final : public Terminal {
   bool saved_cursor_visible_ = true;
   bool input_mode_saved_ = false;
   std::uint32_t saved_input_mode_ = 0;
-  std::unique_ptr<InputRecordSource> records_;  // the console input's records
-  std::unique_ptr<ConsoleKeyBuffer> keys_;
+  std::unique_ptr<keys::InputRecordSource> records_;  // the console input's records
+  std::unique_ptr<keys::ConsoleKeyBuffer> keys_;
 };
 
 }  // namespace korvidal::host::windows

@@ -1,8 +1,8 @@
-#include "host/windows/console_key_buffer.h"
+#include "host/keys/console_key_buffer.h"
 
 #include <algorithm>
 
-namespace korvidal::host::windows {
+namespace korvidal::host::keys {
 
 void ConsoleKeyBuffer::hold(const InputRecord& record) {
   HeldRecord held{record, std::nullopt, 0};
@@ -73,4 +73,4 @@ void ConsoleKeyBuffer::give_back_unused() {
   source_.write_records(records);
 }
 
-}  // namespace korvidal::host::windows
+}  // namespace korvidal::host::keys

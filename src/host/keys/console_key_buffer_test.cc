@@ -1,4 +1,4 @@
-#include "host/windows/console_key_buffer.h"
+#include "host/keys/console_key_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace korvidal::host::windows {
+namespace korvidal::host::keys {
 namespace {
 
 constexpr std::uint16_t kVkA = 0x41, kVkB = 0x42, kVkQ = 0x51, kVkR = 0x52, kVkX = 0x58, kVkY = 0x59;
@@ -211,4 +211,4 @@ TEST(ConsoleKeyBufferTest, TheExitPromptLeavesNothingToGiveBack) {
 }
 
 }  // namespace
-}  // namespace korvidal::host::windows
+}  // namespace korvidal::host::keys

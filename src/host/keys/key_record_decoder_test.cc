@@ -1,10 +1,10 @@
-#include "host/windows/key_record_decoder.h"
+#include "host/keys/key_record_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include "host/pc_keys.h"
+#include "host/keys/pc_keys.h"
 
-namespace korvidal::host::windows {
+namespace korvidal::host::keys {
 namespace {
 
 namespace ck = control_key;
@@ -174,4 +174,4 @@ TEST(KeyRecordDecoderTest, KeyValuesAtThePrompt) {
 }
 
 }  // namespace
-}  // namespace korvidal::host::windows
+}  // namespace korvidal::host::keys

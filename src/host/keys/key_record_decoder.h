@@ -12,7 +12,7 @@
 
 #include "host/terminal.h"
 
-namespace korvidal::host::windows {
+namespace korvidal::host::keys {
 
 // The bits of a key record's control-key state that the decoding reads.
 namespace control_key {
@@ -69,4 +69,4 @@ bool is_modifier_or_lock_key(std::uint16_t virtual_key_code);
 // Ctrl+Left 115, Alt+1 120, F11 133 ...); Ctrl+Break gives 0 and 0.
 std::optional<KeyEntry> key_entry(const KeyRecordFields& record);
 
-}  // namespace korvidal::host::windows
+}  // namespace korvidal::host::keys

@@ -1,12 +1,12 @@
-#include "host/posix/terminal_key_decoder.h"
+#include "host/keys/terminal_key_decoder.h"
 
 #include <array>
 #include <string_view>
 #include <vector>
 
-#include "host/pc_keys.h"
+#include "host/keys/pc_keys.h"
 
-namespace korvidal::host::posix {
+namespace korvidal::host::keys {
 namespace {
 
 // What the terminal sends and the PC entry it becomes.
@@ -37,7 +37,7 @@ namespace {
 //                            (m = 1 + Shift 1 + Alt 2 + Ctrl 4); the PC
 //                            takes Alt before Ctrl before Shift
 //
-// The PC codes come from the table of PC keys (host/pc_keys.h). Any other
+// The PC codes come from the table of PC keys (host/keys/pc_keys.h). Any other
 // complete sequence (an unknown final byte, private parameters, Meta) is
 // taken whole and has no PC scan code. Codes the key read gives no value
 // for (Ctrl+Up 141, Alt with an arrow and the like) are kept all the same.
@@ -260,4 +260,4 @@ std::optional<DecodedKey> decode_key(std::span<const std::uint8_t> pending, bool
   return decode_byte(first, settings);
 }
 
-}  // namespace korvidal::host::posix
+}  // namespace korvidal::host::keys

@@ -1,6 +1,6 @@
-#include "host/posix/terminal_answers.h"
+#include "host/keys/terminal_answers.h"
 
-namespace korvidal::host::posix {
+namespace korvidal::host::keys {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
@@ -103,4 +103,4 @@ bool reports_cursor_hidden(const TerminalAnswer& answer) {
          (answer.second == kReset || answer.second == kPermanentlyReset);
 }
 
-}  // namespace korvidal::host::posix
+}  // namespace korvidal::host::keys

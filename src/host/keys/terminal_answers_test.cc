@@ -1,11 +1,11 @@
-#include "host/posix/terminal_answers.h"
+#include "host/keys/terminal_answers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace korvidal::host::posix {
+namespace korvidal::host::keys {
 namespace {
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
@@ -86,4 +86,4 @@ TEST(TerminalAnswerTest, TheCursorIsHiddenOnlyWhenTheModeIsReset) {
 }
 
 }  // namespace
-}  // namespace korvidal::host::posix
+}  // namespace korvidal::host::keys

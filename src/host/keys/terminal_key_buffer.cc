@@ -1,8 +1,8 @@
-#include "host/posix/terminal_key_buffer.h"
+#include "host/keys/terminal_key_buffer.h"
 
 #include <algorithm>
 
-namespace korvidal::host::posix {
+namespace korvidal::host::keys {
 namespace {
 
 // How long the key read waits for the rest of an escape sequence or of a
@@ -194,4 +194,4 @@ void TerminalKeyBuffer::hand_back() {
   held_.clear();
 }
 
-}  // namespace korvidal::host::posix
+}  // namespace korvidal::host::keys

@@ -1,8 +1,8 @@
-#include "host/windows/key_record_decoder.h"
+#include "host/keys/key_record_decoder.h"
 
-#include "host/pc_keys.h"
+#include "host/keys/pc_keys.h"
 
-namespace korvidal::host::windows {
+namespace korvidal::host::keys {
 namespace {
 
 using pc_keys::Held;
@@ -133,4 +133,4 @@ std::optional<KeyEntry> key_entry(const KeyRecordFields& r) {
   return with_shift_or_alone(r, shift);
 }
 
-}  // namespace korvidal::host::windows
+}  // namespace korvidal::host::keys

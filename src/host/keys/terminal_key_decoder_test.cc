@@ -1,13 +1,13 @@
-#include "host/posix/terminal_key_decoder.h"
+#include "host/keys/terminal_key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/pc_keys.h"
+#include "host/keys/pc_keys.h"
 
-namespace korvidal::host::posix {
+namespace korvidal::host::keys {
 namespace {
 
 constexpr std::uint8_t kNone = kNoScanCode;
@@ -149,4 +149,4 @@ INSTANTIATE_TEST_SUITE_P(Sequences, TerminalKeyDecoderTest, testing::ValuesIn(kC
                          [](const testing::TestParamInfo<DecoderCase>& param_info) { return param_info.param.name; });
 
 }  // namespace
-}  // namespace korvidal::host::posix
+}  // namespace korvidal::host::keys

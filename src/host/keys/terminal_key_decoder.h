@@ -14,7 +14,7 @@
 
 #include "host/terminal.h"
 
-namespace korvidal::host::posix {
+namespace korvidal::host::keys {
 
 struct DecodedKey {
   std::size_t length = 0;  // bytes of pending input that make up the key
@@ -36,4 +36,4 @@ struct KeyDecoderSettings {
 std::optional<DecodedKey> decode_key(std::span<const std::uint8_t> pending, bool more_may_come,
                                      KeyDecoderSettings settings);
 
-}  // namespace korvidal::host::posix
+}  // namespace korvidal::host::keys

@@ -20,11 +20,11 @@
 #include <span>
 #include <vector>
 
-#include "host/posix/terminal_answers.h"
-#include "host/posix/terminal_key_decoder.h"
+#include "host/keys/terminal_answers.h"
+#include "host/keys/terminal_key_decoder.h"
 #include "host/terminal.h"
 
-namespace korvidal::host::posix {
+namespace korvidal::host::keys {
 
 class TerminalByteSource {
  public:
@@ -112,4 +112,4 @@ class TerminalKeyBuffer {
   bool cursor_was_hidden_ = false;
 };
 
-}  // namespace korvidal::host::posix
+}  // namespace korvidal::host::keys

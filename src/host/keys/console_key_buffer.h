@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "host/terminal.h"
-#include "host/windows/key_record_decoder.h"
+#include "host/keys/key_record_decoder.h"
 
-namespace korvidal::host::windows {
+namespace korvidal::host::keys {
 
 // One console input record: its key fields when it is a key's, and the
 // record itself as the console gave it, kept so that it can go back.
@@ -83,4 +83,4 @@ class ConsoleKeyBuffer {
   std::deque<HeldRecord> held_;
 };
 
-}  // namespace korvidal::host::windows
+}  // namespace korvidal::host::keys

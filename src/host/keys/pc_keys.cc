@@ -1,4 +1,4 @@
-#include "host/pc_keys.h"
+#include "host/keys/pc_keys.h"
 
 #include <array>
 

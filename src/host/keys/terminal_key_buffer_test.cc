@@ -1,4 +1,4 @@
-#include "host/posix/terminal_key_buffer.h"
+#include "host/keys/terminal_key_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace korvidal::host::posix {
+namespace korvidal::host::keys {
 namespace {
 
 // A terminal's input queue on a clock of its own: the bytes queued already,
@@ -341,5 +341,5 @@ TEST(TerminalKeyBufferTest, AnswersNeverGoBackToTheShell) {
 }
 
 }  // namespace
-}  // namespace korvidal::host::posix
+}  // namespace korvidal::host::keys
 

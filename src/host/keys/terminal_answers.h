@@ -11,7 +11,7 @@
 #include <optional>
 #include <span>
 
-namespace korvidal::host::posix {
+namespace korvidal::host::keys {
 
 enum class AnswerKind { kCursorPosition, kCursorVisibility, kDeviceAttributes };
 
@@ -34,4 +34,4 @@ std::optional<std::size_t> unfinished_answer(std::span<const std::uint8_t> input
 // What the visibility answer says: the cursor was hidden when asked.
 bool reports_cursor_hidden(const TerminalAnswer& answer);
 
-}  // namespace korvidal::host::posix
+}  // namespace korvidal::host::keys
