@@ -13,6 +13,7 @@
 #include "app/testing/memory_program.h"
 #include "textfile/file_channels.h"
 #include "textfile/names_writer.h"
+#include "textfile/testing/whole_file_cases.h"
 
 namespace korvidal::app {
 namespace {
@@ -78,88 +79,45 @@ TEST(ConversionDriverTest, RunTellsHowItEnded) {
   }
 }
 
-TEST(ConversionDriverTest, EachKindOfLineContributesItsDefineLine) {
-  struct Case {
-    std::string line;     // one line of DEFS.CON, before its CR LF
-    std::string written;  // what it adds to NAMES.H
-    bool stops;           // nothing after it is converted
-  };
-  const std::vector<Case> cases = {
-      {"define GREEN 1", "#define GREEN 1\r\n", false},
-      {"   define RED 2  ", "#define RED 2\r\n", false},
-      {"\tdefine BLUE 3", "#define BLUE 3\r\n", false},
-      {"define GREY 4\t", "#define GREY 4\t\r\n", false},
-      {"defined ABC 5", "#defined ABC 5\r\n", false},
-      {"Define PINK 6", "", false},
-      {"definitely 7", "", false},
-      {"defin", "", false},
-      {"", "", false},
-      {"    ", "", false},
-      {"// a comment", "", false},
-      {"define A 1, 2", "#define A 1\r\n", false},
-      {"\"define Q\" 9", "#define Q\r\n", false},
-      {"define \xC4\xD6 \x80\xFF", "#define \xC4\xD6 \x80\xFF\r\n", false},
-      {"// EOF", "", true},
-      {"  // EOF here", "", true},
-      {"// EOF, define X 1", "", true},
-      {"//EOF", "", false},
-      {"// eof", "", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    Conversion run = convert("define FIRST 0\r\n" + c.line + "\r\ndefine AFTER 9\r\n");
-    std::string after = c.stops ? "" : "#define AFTER 9\r\n";
-    EXPECT_EQ(run.names, kNamesHeaders + "#define FIRST 0\r\n" + c.written + after);
-    EXPECT_EQ(run.standard_output, shown(kAllLines));
-    EXPECT_EQ(run.exit_code, 0);
+TEST(ConversionDriverTest, WholeFilesGiveTheirNamesHStandardOutputAndExitCode) {
+  const textfile::testing::WholeFileCases& all = textfile::testing::whole_file_cases();
+  ASSERT_FALSE(all.cases.empty());
+  for (const textfile::testing::WholeFileCase& c : all.cases) {
+    SCOPED_TRACE(c.name);
+    Conversion run = convert(c.defs);
+    EXPECT_EQ(run.names, kNamesHeaders + c.names);
+    if (c.error) {
+      const textfile::testing::ReportedStatement& at = all.statement(c.statement);
+      EXPECT_EQ(run.standard_output,
+                shown(at.lines_shown) + report(static_cast<errors::ErrorCode>(*c.error), at.location));
+      EXPECT_EQ(run.exit_code, *c.error);
+    } else {
+      EXPECT_EQ(run.standard_output, shown(kAllLines));
+      EXPECT_EQ(run.exit_code, 0);
+    }
   }
 }
 
-TEST(ConversionDriverTest, WholeFilesGiveTheirNamesH) {
-  const std::string end_62 = shown(kUpToConverting) + report(errors::error::kInputPastEndOfFile, location::kReadItem);
-  const std::string normal = shown(kAllLines);
-  struct Case {
-    const char* what;
-    std::string defs;
-    std::string defines;  // NAMES.H after the header lines
-    std::string standard_output;
-    int exit_code = 0;
+TEST(ConversionDriverTest, StatementsOfTheCasesReportTheDriversLocations) {
+  struct Row {
+    const char* name;
+    std::uint16_t location;
+    std::size_t lines_shown;
   };
-  const std::vector<Case> cases = {
-      {"empty", "", "", end_62, errors::error::kInputPastEndOfFile},
-      {"only spaces", "     ", "", end_62, errors::error::kInputPastEndOfFile},
-      {"starts with Ctrl-Z", "\x1A" "define A 1\r\n", "", end_62, errors::error::kInputPastEndOfFile},
-      {"no define items", "// nothing\r\n#include x\r\n", "", normal},
-      {"last line without line end", "define A 1\r\ndefine B 2", "#define A 1\r\n#define B 2\r\n", normal},
-      {"Ctrl-Z after the last line end", "define A 1\r\n\x1A", "#define A 1\r\n", normal},
-      {"Ctrl-Z right after the last line", "define A 1\x1A", "#define A 1\r\n", normal},
-      {"Ctrl-Z in the middle", "define A 1\r\ndefine B\x1A 2\r\ndefine C 3\r\n", "#define A 1\r\n#define B\r\n",
-       normal},
-      {"spaces after the last line end", "define A 1\r\n   ", "#define A 1\r\n", end_62, errors::error::kInputPastEndOfFile},
-      {"empty line at the end", "define A 1\r\n\r\n", "#define A 1\r\n", normal},
-      {"lone line feeds", "define A 1\ndefine B 2\n", "#define A 1define B 2\r\n", normal},
-      {"lone carriage returns", "define A 1\rdefine B 2\r", "#define A 1\r\n#define B 2\r\n", normal},
-      {"stop marker", "define A 1\r\n// EOF\r\ndefine B 2\r\n", "#define A 1\r\n", normal},
-      {"stop marker as the last item", "define A 1\r\n// EOF", "#define A 1\r\n", normal},
-      {"quoted items and commas", "\"define Q\",define R 1,\"x\"\r\n", "#define Q\r\n#define R 1\r\n", normal},
-      {"a typical script",
-       "// Editart names\r\n"
-       "define ORANGE 12\r\n"
-       "   define APPLE  13   \r\n"
-       "definecolor 5\r\n"
-       "\r\n"
-       "gamestartup 1 2 3\r\n"
-       "define LAST 99\r\n"
-       "// EOF\r\n"
-       "define NEVER 0\r\n",
-       "#define ORANGE 12\r\n#define APPLE  13\r\n#definecolor 5\r\n#define LAST 99\r\n", normal},
+  const std::vector<Row> rows = {
+      {"open_definitions", location::kOpenDefinitions, testing::kUpToOpeningDefinitions},
+      {"open_names", location::kOpenNames, testing::kUpToOpeningNames},
+      {"read_item", location::kReadItem, kUpToConverting},
+      {"build_output_line", location::kBuildOutputLine, kUpToConverting},
+      {"write_define", location::kWriteDefine, kUpToConverting},
+      {"end_of_data_test", location::kEndOfDataTest, kUpToConverting},
+      {"normal_end", location::kNormalEnd, kAllLines},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Conversion run = convert(c.defs);
-    EXPECT_EQ(run.names, kNamesHeaders + c.defines);
-    EXPECT_EQ(run.standard_output, c.standard_output);
-    EXPECT_EQ(run.exit_code, c.exit_code);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const textfile::testing::ReportedStatement& s = textfile::testing::whole_file_cases().statement(row.name);
+    EXPECT_EQ(s.location, row.location);
+    EXPECT_EQ(s.lines_shown, row.lines_shown);
   }
 }
 
@@ -181,24 +139,6 @@ TEST(ConversionDriverTest, AnExistingNamesHIsReplaced) {
   program.files.add_file("NAMES.H", kNamesHeaders + std::string(2000, 'o'));
   EXPECT_EQ(program.run(), 0);
   EXPECT_EQ(program.names(), kNamesHeaders + "#define NEW 1\r\n");
-}
-
-TEST(ConversionDriverTest, LongItemsAreConvertedWhole) {
-  for (std::size_t length : {300U, 5000U, 32766U}) {
-    SCOPED_TRACE(length);
-    std::string long_define = "define LONG " + std::string(length - 12, 'L');
-    Conversion run = convert(long_define + "\r\n" + "define SHORT 1\r\n");
-    EXPECT_EQ(run.names, kNamesHeaders + "#" + long_define + "\r\n#define SHORT 1\r\n");
-    EXPECT_EQ(run.standard_output, shown(kAllLines));
-  }
-}
-
-TEST(ConversionDriverTest, ItemOverTheLimitEndsTheConversionWithWhatCameBefore) {
-  Conversion run = convert("define FIRST 1\r\n" + std::string(32767, 'L') + "\r\ndefine AFTER 2\r\n");
-  EXPECT_EQ(run.names, kNamesHeaders + "#define FIRST 1\r\n");
-  EXPECT_EQ(run.standard_output,
-            shown(kUpToConverting) + report(errors::error::kIllegalFunctionCall, location::kReadItem));
-  EXPECT_EQ(run.exit_code, errors::error::kIllegalFunctionCall);
 }
 
 TEST(ConversionDriverTest, FirstSixTestIsAPrefixTestWhereCaseAndBlanksCount) {

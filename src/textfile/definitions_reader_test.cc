@@ -9,6 +9,7 @@
 #include "errors/run_time_error.h"
 #include "errors/testing/raised_error.h"
 #include "host/memory/memory_file_system.h"
+#include "textfile/testing/whole_file_cases.h"
 
 namespace korvidal::textfile {
 namespace {
@@ -21,11 +22,12 @@ using host::memory::Request;
 
 constexpr int kChannel = 1;
 
-// What the driver's loop sees: one Read item, then one End-of-data test,
-// until the test is true or a read fails.
+// What the driver's loop sees: one read_item(), then, unless the item is
+// the stop marker, one end_of_data_test(), until the test is true or a read
+// fails.
 std::vector<std::string> driver_view(FileChannels& channels) {
   std::vector<std::string> seen;
-  for (int pass = 0; pass < 20; ++pass) {
+  for (int pass = 0; pass < 100; ++pass) {
     std::string item;
     std::optional<errors::ErrorCode> failed = raised_error([&] { read_item(channels, kChannel, item); });
     if (failed) {
@@ -33,6 +35,7 @@ std::vector<std::string> driver_view(FileChannels& channels) {
       break;
     }
     seen.push_back("item [" + item + "]");
+    if (item.starts_with("// EOF")) break;
     bool end = end_of_data_test(channels, kChannel);
     seen.push_back(end ? "end" : "more");
     if (end) break;
@@ -64,68 +67,26 @@ class DefinitionsReaderTest : public ::testing::Test {
   FileChannels channels{files};
 };
 
-struct ReaderCase {
-  const char* what;
-  std::string bytes;
-  std::vector<std::string> seen;
-};
-
-const std::string kCrLf = "\r\n";
 const std::string kCtrlZ = "\x1A";
 
-const std::vector<ReaderCase>& reader_cases() {
-  static const std::vector<ReaderCase> cases = {
-      {"empty file", "", {"error 62"}},
-      {"Ctrl-Z, then anything", kCtrlZ + "cd\r\n", {"error 62"}},
-      {"only spaces", "   ", {"error 62"}},
-      {"one empty line", kCrLf, {"item []", "end"}},
-      {"one line", "ab\r\n", {"item [ab]", "end"}},
-      {"last line without line end", "ab", {"item [ab]", "end"}},
-      {"Ctrl-Z after the last line", "ab\r\n" + kCtrlZ + "cd", {"item [ab]", "end"}},
-      {"Ctrl-Z inside a line", "ab" + kCtrlZ + "cd\r\n", {"item [ab]", "end"}},
-      {"spaces after the last line end", "ab\r\n  ", {"item [ab]", "more", "error 62"}},
-      {"empty line at the end", "ab\r\n\r\n", {"item [ab]", "more", "item []", "end"}},
-      {"extra line feed at the end", "ab\r\n\n", {"item [ab]", "more", "item []", "end"}},
-      {"lone line feeds", "ab\ncd\n", {"item [abcd]", "end"}},
-      {"line feed then carriage return", "ab\n\rcd\n\r", {"item [abcd]", "end"}},
-      {"lone carriage returns", "ab\rcd\r", {"item [ab]", "more", "item [cd]", "end"}},
-      {"leading blanks go, trailing TAB stays", "  \tx  \t  \r\n", {"item [x  \t]", "end"}},
-      {"comma between items", "x , y\r\n", {"item [x]", "more", "item [y]", "end"}},
-      {"comma at the end of a line", "x,\r\n", {"item [x]", "more", "item []", "end"}},
-      {"quoted item keeps comma and spaces", "\" x,y \" z\r\n",
-       {"item [ x,y ]", "more", "item [z]", "end"}},
-      {"blanks and comma after a closing quote", "\"abc\"  ,d\r\n",
-       {"item [abc]", "more", "item [d]", "end"}},
-      {"unclosed quote runs to the end", "\"x\r\ny\r\n", {"item [x\r\ny\r\n]", "end"}},
-      {"TAB before a quote", "\t\"x\" y\r\n", {"item [x]", "end"}},
-      {"NUL dropped", "x\0y\r\n"s, {"item [xy]", "end"}},
-      {"only line feeds", "\n\n\n", {"item []", "end"}},
-      {"300-byte line", std::string(300, 'x') + kCrLf, {"item [" + std::string(300, 'x') + "]", "end"}},
-      {"high bytes and control bytes pass", "\x80\xFF\x01\x1B\x7F\r\n", {"item [\x80\xFF\x01\x1B\x7F]", "end"}},
-      {"carriage return then another byte", "ab\rcd", {"item [ab]", "more", "item [cd]", "end"}},
-      {"Ctrl-Z inside a quoted item", "\"ab" + kCtrlZ + "cd\"\r\n", {"item [ab]", "end"}},
-      {"Ctrl-Z right after a carriage return", "ab\r" + kCtrlZ + "\n", {"item [ab]", "end"}},
-      {"line feed at the very end", "ab\n", {"item [ab]", "end"}},
-      {"NUL inside a quoted item", "\"a\0b\"\r\n"s, {"item [ab]", "end"}},
-      {"line feeds before a comma", "ab\n\n,cd", {"item [ab]", "more", "item [cd]", "end"}},
-  };
-  return cases;
-}
-
 TEST_F(DefinitionsReaderTest, ItemsAndEndOfDataFollowTheBytesOfTheFile) {
-  for (const ReaderCase& c : reader_cases()) {
-    SCOPED_TRACE(c.what);
+  std::size_t with_reader = 0;
+  for (const testing::WholeFileCase& c : testing::whole_file_cases().cases) {
+    if (c.reader.empty()) continue;
+    ++with_reader;
+    SCOPED_TRACE(c.name);
     MemoryFileSystem case_files;
     FileChannels case_channels(case_files);
-    case_files.add_file("DEFS.CON", c.bytes);
+    case_files.add_file("DEFS.CON", c.defs);
     open_for_input(case_channels, "DEFS.CON", kChannel);
-    EXPECT_EQ(driver_view(case_channels), c.seen);
+    EXPECT_EQ(driver_view(case_channels), c.reader);
   }
+  EXPECT_GT(with_reader, 0U) << "no case of whole_files.txt gives the reader's answers";
 }
 
 TEST_F(DefinitionsReaderTest, NoItemAtAllFailsAtOnceAndKeepsFailing) {
   for (const std::string& bytes : {""s, kCtrlZ, kCtrlZ + "define X 1\r\n", "   "s}) {
-    SCOPED_TRACE(testing::PrintToString(bytes));
+    SCOPED_TRACE(::testing::PrintToString(bytes));
     MemoryFileSystem case_files;
     FileChannels case_channels(case_files);
     case_files.add_file("DEFS.CON", bytes);
@@ -147,7 +108,7 @@ TEST_F(DefinitionsReaderTest, TrailingSpacesOfAnyRunLengthGoAndTheRestStays) {
     for (const std::string& text : texts) {
       std::string kept = text.substr(0, text.find_last_not_of(' ') + 1);
       for (std::size_t spaces = 0; spaces <= 20; ++spaces) {
-        SCOPED_TRACE(testing::PrintToString(lead + text) + " and " + std::to_string(spaces) + " spaces");
+        SCOPED_TRACE(::testing::PrintToString(lead + text) + " and " + std::to_string(spaces) + " spaces");
         MemoryFileSystem case_files;
         FileChannels case_channels(case_files);
         case_files.add_file("DEFS.CON", lead + text + std::string(spaces, ' ') + "\r\n");
@@ -182,46 +143,6 @@ TEST_F(DefinitionsReaderTest, DiskFileIsReadInRequestsOf512Bytes) {
   ASSERT_EQ(reads.size(), 6U);  // 512, 512, 512, 512, 356, then the empty read at the end
   for (const auto& r : reads) EXPECT_EQ(r.asked, kBlockSize);
   EXPECT_EQ(reads.back().done, 0U);
-}
-
-struct GatheredCase {
-  const char* what;
-  std::size_t text_bytes;
-  std::size_t trailing_spaces;
-  bool quoted;
-  bool fails;
-};
-
-TEST_F(DefinitionsReaderTest, MoreThan32766GatheredBytesIsAnIllegalFunctionCall) {
-  // The limit counts gathered bytes before trimming: trailing spaces and an
-  // opening quote count, leading spaces (skipped before gathering) do not.
-  const std::vector<GatheredCase> cases = {
-      {"32766 bytes", 32766, 0, false, false},
-      {"32767 bytes", 32767, 0, false, true},
-      {"32760 bytes and 6 trailing spaces", 32760, 6, false, false},
-      {"32761 bytes and 6 trailing spaces", 32761, 6, false, true},
-      {"quote and 32765 bytes", 32765, 0, true, false},
-      {"quote and 32766 bytes", 32766, 0, true, true},
-  };
-  for (const GatheredCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    MemoryFileSystem case_files;
-    FileChannels case_channels(case_files);
-    std::string text(c.text_bytes, 'z');
-    std::string quote = c.quoted ? "\"" : "";
-    case_files.add_file("DEFS.CON",
-                        "  " + quote + text + quote + std::string(c.trailing_spaces, ' ') + "\r\n");
-    open_for_input(case_channels, "DEFS.CON", kChannel);
-    std::string item;
-    std::optional<errors::ErrorCode> failed =
-        raised_error([&] { read_item(case_channels, kChannel, item); });
-    if (c.fails) {
-      EXPECT_EQ(failed, errors::error::kIllegalFunctionCall);
-    } else {
-      EXPECT_EQ(failed, std::nullopt);
-      EXPECT_EQ(item, text);
-    }
-  }
 }
 
 TEST_F(DefinitionsReaderTest, DeviceIsReadByteByByteAndCtrlZIsData) {

@@ -3,9 +3,11 @@
 import os
 import unittest
 
+from tests.e2e import whole_file_cases
 from tests.e2e.korvidal_run import (
-    COMPLETED, CONVERTING_SHOWN, ILLEGAL_FUNCTION_CALL, INPUT_PAST_END, PROMPTED, KorvidalTestCase,
-    define_file_for_output, make_folder, names_h, read_file, run_program, write_file)
+    CLOSING_1, CLOSING_2, CONVERTING, ERROR_NUMBERS, HEADER, OPENING_DEFS, OPENING_NAMES, PROMPT,
+    PROMPTED, TITLE, KorvidalTestCase, define_file_for_output, lines, make_folder, names_h, read_file,
+    run_program, write_file)
 
 
 class NormalConversionTest(KorvidalTestCase):
@@ -41,79 +43,23 @@ class NormalConversionTest(KorvidalTestCase):
                 folder, run = self.convert(b"define A 1\r\n", key=key)
                 self.assertNormalEnd(run, names_h(b"define A 1"), folder)
 
-    def test_line_rules_of_the_items(self):
-        # One line per row: what it contributes to NAMES.H after the headers.
-        rows = [
-            (b"define GREEN 1", [b"define GREEN 1"]),
-            (b"   define RED 2  ", [b"define RED 2"]),
-            (b"\tdefine BLUE 3", [b"define BLUE 3"]),
-            (b"define GREY 4\t", [b"define GREY 4\t"]),
-            (b"defined ABC 5", [b"defined ABC 5"]),
-            (b"Define PINK 6", []),
-            (b"definitely 7", []),
-            (b"defin", []),
-            (b"define", [b"define"]),
-            (b"define   ", [b"define"]),
-            (b"", []),
-            (b"     ", []),
-            (b"// a comment", []),
-            (b"define A 1, 2", [b"define A 1"]),
-            (b"\"define Q\" 9", [b"define Q"]),
-            (b"//EOF", []),
-            (b"// eof", []),
-            (b"define HIGH \x80\xff\x01\x7f", [b"define HIGH \x80\xff\x01\x7f"]),
-            (b"define " + b"L" * 300, [b"define " + b"L" * 300]),
-            (b"define NUL\x00 X", [b"define NUL X"]),
-        ]
-        defs = b"".join(line + b"\r\n" for line, _ in rows)
-        written = [item for _, items in rows for item in items]
-        folder, run = self.convert(defs)
-        self.assertNormalEnd(run, names_h(*written), folder)
-
     def test_whole_files(self):
-        # DEFS.CON bytes -> define items in NAMES.H, and whether the last read
-        # runs past the end (62) instead of a normal end.
-        cases = [
-            ("last line without CR LF",
-             b"define A 1\r\ndefine B 2", [b"define A 1", b"define B 2"], False),
-            ("Ctrl-Z after the last CR LF",
-             b"define A 1\r\n\x1adefine B 2\r\n", [b"define A 1"], False),
-            ("Ctrl-Z right after the last line",
-             b"define A 1\x1a\r\ndefine B 2\r\n", [b"define A 1"], False),
-            ("Ctrl-Z in the middle of a line",
-             b"define A 1\r\ndefine B\x1a 2\r\ndefine C 3\r\n", [b"define A 1", b"define B"], False),
-            ("spaces after the last CR LF",
-             b"define A 1\r\ndefine B 2\r\n   ", [b"define A 1", b"define B 2"], True),
-            ("empty line at the end",
-             b"define A 1\r\n\r\n", [b"define A 1"], False),
-            ("line feeds only: one long item",
-             b"define A 1\ndefine B 2\n", [b"define A 1define B 2"], False),
-            ("carriage returns only",
-             b"define A 1\rdefine B 2\r", [b"define A 1", b"define B 2"], False),
-            ("stop marker, content after it never read",
-             b"define A 1\r\n// EOF\r\ndefine B 2\r\n   ", [b"define A 1"], False),
-            ("indented stop marker with text",
-             b"define A 1\r\n  // EOF here\r\ndefine B 2\r\n", [b"define A 1"], False),
-            ("stop marker as the last line without CR LF",
-             b"define A 1\r\n// EOF", [b"define A 1"], False),
-            ("a comma-ended define item then the rest of the line",
-             b"define A 1,define B 2\r\n", [b"define A 1", b"define B 2"], False),
-            ("no define items",
-             b"// nothing here\r\n", [], False),
-            ("quoted item across a line end, comma kept",
-             b"\"define Q 1,\r\n 2\"\r\ndefine B 2\r\n", [b"define Q 1,\r\n 2", b"define B 2"], False),
-            ("quoted item without its closing quote",
-             b"define A 1\r\n\"define Q 1\r\n", [b"define A 1", b"define Q 1\r\n"], False),
-        ]
-        for name, defs, items, past_end in cases:
-            with self.subTest(name):
-                folder, run = self.convert(defs)
-                if past_end:
-                    self.assertReports(run, CONVERTING_SHOWN, INPUT_PAST_END)
+        # Every case of tests/cases/whole_files.txt: NAMES.H, standard output
+        # up to the closing lines or the report, and the exit code.
+        statements, cases = whole_file_cases.load()
+        self.assertTrue(cases)
+        shown_lines = [TITLE, PROMPT, b"", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1, CLOSING_2]
+        error_texts = {number: text for text, number in ERROR_NUMBERS.items()}
+        for case in cases:
+            with self.subTest(case.name):
+                folder, run = self.convert(case.defs)
+                self.assertEqual(read_file(folder, "NAMES.H"), HEADER + case.names)
+                if case.error is None:
+                    self.assertNormalEnd(run)
                 else:
-                    self.assertEqual(run.stdout, COMPLETED)
-                    self.assertEqual(run.exit_code, 0)
-                self.assertEqual(read_file(folder, "NAMES.H"), names_h(*items))
+                    reports = self.assertReports(run, lines(*shown_lines[:case.statement.lines_shown]),
+                                                 error_texts[case.error])
+                    self.assertEqual(reports[0].location, case.statement.location)
 
     def test_output_around_the_block_size(self):
         # The write buffer passes 512-byte blocks; the file must not depend on
@@ -153,33 +99,6 @@ class ReadBlockBoundaryTest(KorvidalTestCase):
                 written = [item for item in items if item[:6] == b"define"]
                 names = self.convert(kept + b"\x1a" + b"define AFTER\r\n")
                 self.assertEqual(names, names_h(*written))
-
-
-class LongItemTest(KorvidalTestCase):
-    """An item may gather up to 32766 bytes, counted before its trailing
-    spaces are dropped."""
-
-    def test_item_lengths(self):
-        longest = b"define " + b"L" * (32766 - 7)
-        cases = [
-            ("longest item", longest + b"\r\n", [longest], False),
-            ("one byte too long", longest + b"L\r\n", [], True),
-            ("too long only with its trailing spaces", b"define A" + b" " * 32759 + b"\r\n",
-             [], True),
-            ("line feeds only: all lines one item", b"define A 1\n" * 4000, [], True),
-            ("leading spaces are not gathered", b" " * 40000 + b"define A 1\r\n",
-             [b"define A 1"], False),
-        ]
-        for name, defs, items, too_long in cases:
-            with self.subTest(name):
-                folder = make_folder(self)
-                write_file(folder, "DEFS.CON", defs)
-                run = run_program(folder)
-                if too_long:
-                    self.assertReports(run, CONVERTING_SHOWN, ILLEGAL_FUNCTION_CALL)
-                else:
-                    self.assertNormalEnd(run)
-                self.assertEqual(read_file(folder, "NAMES.H"), names_h(*items))
 
 
 class QuitTest(KorvidalTestCase):
