@@ -3,20 +3,26 @@
 #
 # For each size it writes a DEFS.CON that looks like a real one (define lines
 # padded with blanks, comments, empty lines, quoted items, CR LF line ends),
-# then times, with standard input and output redirected:
+# then runs, with standard input and output redirected, in rounds (each round
+# runs every program once, in the order below, so that all of them see the
+# same state of the machine):
 #   korvidal   the converter (key "a" on standard input, no controlling terminal)
+#   floor      bench/floor_converter.c: the same conversion and the same file
+#              requests in plain C, with nothing else (the honest floor)
 #   dd-512     dd bs=512 copying the file: the floor of 512-byte reads and writes
 #   cat        cat copying the file: the floor of the disk and the page cache
 #   awk        the one-liner a modder would write instead
-# and prints the whole-process wall time (median of the runs), the throughput
-# over the size of DEFS.CON, the peak resident memory (largest of the runs),
-# and the time ratios korvidal/dd-512 and korvidal/awk.
+# and prints, per program, the median wall time and CPU time (user + system)
+# of the rounds, the throughput over the size of DEFS.CON and the peak
+# resident memory (largest of the rounds); then the ratios korvidal/floor and
+# korvidal/dd-512 in CPU and in wall time, each taken within a round, as the
+# median of the rounds with the smallest and largest beside it.
 #
 # Usage: bench/run_benchmark.sh [--quick] [--sizes "1 64 512"] [--runs N]
 #                               [--dir DIR] [--binary PATH] [--keep]
 #   --sizes   sizes of DEFS.CON in MiB (default "1 64 512")
-#   --quick   sizes "1 16", one run each
-#   --runs    runs of each program per size (default 5)
+#   --quick   sizes "1 16", three rounds
+#   --runs    rounds per size (default 9)
 #   --dir     where the files are made (default: $TMPDIR or /tmp); needs
 #             about twice the largest size free
 #   --binary  the converter (default: build/default/src/korvidal)
@@ -26,7 +32,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 sizes="1 64 512"
-runs=5
+runs=9
 base_dir="${TMPDIR:-/tmp}"
 binary="$root/build/default/src/korvidal"
 keep=0
@@ -35,7 +41,7 @@ usage() { sed -n '/^# Usage:/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exi
 
 while (($#)); do
   case "$1" in
-    --quick) sizes="1 16"; runs=1 ;;
+    --quick) sizes="1 16"; runs=3 ;;
     --sizes) sizes="$2"; shift ;;
     --runs) runs="$2"; shift ;;
     --dir) base_dir="$2"; shift ;;
@@ -55,21 +61,19 @@ for size in $sizes; do
 done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "--runs takes a whole number: $runs" >&2; exit 2; }
 
-# Peak resident memory: GNU time when it is there, else a small Python
-# wrapper that samples VmHWM; without either the column says n/a.
-if [[ -x /usr/bin/time ]] && /usr/bin/time -f %M -o /dev/null true 2>/dev/null; then
-  rss_tool="GNU time -f %M"
-elif command -v python3 >/dev/null; then
-  rss_tool="python3 sampling VmHWM"
-else
-  rss_tool="none"
-fi
+command -v python3 >/dev/null || { echo "python3 is needed to time the programs" >&2; exit 2; }
+cc="${CC:-cc}"
+command -v "$cc" >/dev/null || { echo "a C compiler ($cc) is needed to build the floor" >&2; exit 2; }
 
 largest=0
 for size in $sizes; do ((size > largest)) && largest=$size; done
 work="$(mktemp -d "$base_dir/korvidal-bench.XXXXXX")"
 cleanup() { if ((keep)); then echo "files kept in $work"; else rm -rf "$work"; fi; }
 trap cleanup EXIT
+
+# The floor is built as the converter is (-O2, no tuning for this machine).
+floor="$work/floor_converter"
+"$cc" -O2 -std=c11 -o "$floor" "$here/floor_converter.c"
 
 # The input, one output and NAMES.H at most are on disk at a time.
 need_kib=$(( (largest * 2 + 64) * 1024 ))
@@ -81,28 +85,14 @@ fi
 
 awk_program='{ sub(/^[ \t]+/, "") } /^define/ { print "#" $0 }'
 
-# measure LABEL INPUT OUTPUT COMMAND...: runs COMMAND with standard input from
-# INPUT and standard output to OUTPUT; sets wall (seconds) and rss (KiB).
+# measure INPUT OUTPUT COMMAND...: runs COMMAND with standard input from
+# INPUT and standard output to OUTPUT; sets wall and cpu (seconds) and rss
+# (KiB).
 measure() {
-  local input="$2" output="$3"; shift 3
-  local report="$work/report" start end
-  case "$rss_tool" in
-    GNU*)
-      start=$EPOCHREALTIME
-      /usr/bin/time -f %M -o "$report" "$@" <"$input" >"$output"
-      end=$EPOCHREALTIME
-      wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-      rss=$(tail -n 1 "$report") ;;
-    python3*)
-      python3 "$here/rusage_run.py" "$report" "$@" <"$input" >"$output"
-      read -r wall rss <"$report" ;;
-    *)
-      start=$EPOCHREALTIME
-      "$@" <"$input" >"$output"
-      end=$EPOCHREALTIME
-      wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-      rss="n/a" ;;
-  esac
+  local input="$1" output="$2"; shift 2
+  local report="$work/report"
+  python3 "$here/rusage_run.py" "$report" "$@" <"$input" >"$output"
+  read -r wall cpu rss <"$report"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -112,22 +102,38 @@ largest_of() { awk 'BEGIN { m = "n/a" } $1 != "n/a" && (m == "n/a" || $1 > m) { 
 run_korvidal() {
   local dir="$1"
   cd "$dir"
-  measure korvidal "$dir/key" "$dir/log" setsid -w "$binary"
+  measure "$dir/key" "$dir/log" setsid -w "$binary"
   cd "$root"
   grep -q '^Done!' "$dir/log" || { echo "the converter did not finish; its output:" >&2; cat "$dir/log" >&2; exit 1; }
+  if [[ -f "$dir/NAMES.H.floor" ]] && ! cmp -s "$dir/NAMES.H" "$dir/NAMES.H.floor"; then
+    echo "the converter and the floor wrote different NAMES.H files" >&2; exit 1
+  fi
   rm -f "$dir/NAMES.H"
 }
-run_dd() { measure dd "$1/DEFS.CON" "$1/copy" dd bs=512 2>/dev/null; rm -f "$1/copy"; }
-run_cat() { measure cat "$1/DEFS.CON" "$1/copy" cat; rm -f "$1/copy"; }
-run_awk() { measure awk "$1/DEFS.CON" "$1/copy" awk "$awk_program"; rm -f "$1/copy"; }
+run_floor() {
+  local dir="$1"
+  cd "$dir"
+  measure /dev/null /dev/null "$floor"
+  cd "$root"
+  mv "$dir/NAMES.H" "$dir/NAMES.H.floor"
+}
+run_dd() { measure "$1/DEFS.CON" "$1/copy" dd bs=512 2>/dev/null; rm -f "$1/copy"; }
+run_cat() { measure "$1/DEFS.CON" "$1/copy" cat; rm -f "$1/copy"; }
+run_awk() { measure "$1/DEFS.CON" "$1/copy" awk "$awk_program"; rm -f "$1/copy"; }
+
+programs="floor korvidal dd cat awk"
 
 echo "KORVIDAL benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -sr), $(nproc) CPUs"
 echo "converter: $binary"
+echo "floor: $("$cc" --version | head -n 1), -O2"
 echo "awk: $(command -v awk) ($(readlink -f "$(command -v awk)")); awk program: $awk_program"
-echo "peak memory from: $rss_tool; wall time: median of $runs run(s); files in $work"
+echo "times: median of $runs round(s), CPU = user + system (wait4); files in $work"
 echo
 
-printf '%9s  %-9s %10s %10s %12s\n' "DEFS.CON" "program" "wall s" "MiB/s" "peak RSS KiB"
+# Median, smallest and largest of the numbers on standard input.
+spread() { sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f (%.3f-%.3f)", m, v[1], v[NR] }'; }
+
+printf '%9s  %-9s %10s %10s %10s %12s\n' "DEFS.CON" "program" "wall s" "CPU s" "MiB/s" "peak RSS KiB"
 for size in $sizes; do
   dir="$work/${size}MiB"
   mkdir -p "$dir"
@@ -135,25 +141,37 @@ for size in $sizes; do
   printf 'a' >"$dir/key"
   cat "$dir/DEFS.CON" >/dev/null  # into the page cache, for every program alike
 
-  declare -A walls=() rsses=()
+  declare -A walls=() cpus=() rsses=()
+  ratio_floor_cpu="" ratio_dd_cpu="" ratio_floor_wall="" ratio_dd_wall=""
   for ((i = 0; i < runs; i++)); do
-    for program in korvidal dd cat awk; do
+    declare -A round_wall=() round_cpu=()
+    for program in $programs; do
       "run_$program" "$dir"
       walls[$program]+="$wall "
+      cpus[$program]+="$cpu "
       rsses[$program]+="$rss "
+      round_wall[$program]=$wall
+      round_cpu[$program]=$cpu
     done
+    ratio_floor_cpu+="$(awk -v k="${round_cpu[korvidal]}" -v f="${round_cpu[floor]}" 'BEGIN { print k / f }') "
+    ratio_dd_cpu+="$(awk -v k="${round_cpu[korvidal]}" -v d="${round_cpu[dd]}" 'BEGIN { print k / d }') "
+    ratio_floor_wall+="$(awk -v k="${round_wall[korvidal]}" -v f="${round_wall[floor]}" 'BEGIN { print k / f }') "
+    ratio_dd_wall+="$(awk -v k="${round_wall[korvidal]}" -v d="${round_wall[dd]}" 'BEGIN { print k / d }') "
+    unset round_wall round_cpu
   done
 
-  declare -A med=()
-  for program in korvidal dd cat awk; do
-    med[$program]=$(tr ' ' '\n' <<<"${walls[$program]}" | grep . | median)
+  for program in $programs; do
+    med_wall=$(tr ' ' '\n' <<<"${walls[$program]}" | grep . | median)
+    med_cpu=$(tr ' ' '\n' <<<"${cpus[$program]}" | grep . | median)
     peak=$(tr ' ' '\n' <<<"${rsses[$program]}" | grep . | largest_of)
     label=$program; [[ $program == dd ]] && label=dd-512
-    printf '%5d MiB  %-9s %10.4f %10.1f %12s\n' "$size" "$label" "${med[$program]}" \
-      "$(awk -v s="$size" -v t="${med[$program]}" 'BEGIN { print s / t }')" "$peak"
+    printf '%5d MiB  %-9s %10.4f %10.4f %10.1f %12s\n' "$size" "$label" "$med_wall" "$med_cpu" \
+      "$(awk -v s="$size" -v t="$med_wall" 'BEGIN { print s / t }')" "$peak"
   done
-  awk -v k="${med[korvidal]}" -v d="${med[dd]}" -v a="${med[awk]}" -v s="$size" 'BEGIN {
-    printf "%5d MiB  ratios: korvidal/dd-512 %.2f   korvidal/awk %.2f (awk/korvidal %.2f)\n", s, k / d, k / a, a / k }'
-  unset walls rsses med
+  printf '%5d MiB  korvidal/floor   CPU %s   wall %s\n' "$size" \
+    "$(tr ' ' '\n' <<<"$ratio_floor_cpu" | grep . | spread)" "$(tr ' ' '\n' <<<"$ratio_floor_wall" | grep . | spread)"
+  printf '%5d MiB  korvidal/dd-512  CPU %s   wall %s\n' "$size" \
+    "$(tr ' ' '\n' <<<"$ratio_dd_cpu" | grep . | spread)" "$(tr ' ' '\n' <<<"$ratio_dd_wall" | grep . | spread)"
+  unset walls cpus rsses
   rm -rf "$dir"
 done

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Runs one command and writes its wall time in seconds and its peak
-resident memory in KiB to OUTPUT_FILE, as "SECONDS KIB".
+"""Runs one command and writes its wall time in seconds, its CPU time (user
+and system, in seconds) and its peak resident memory in KiB to OUTPUT_FILE,
+as "WALL CPU KIB".
 
-Used by run_benchmark.sh when GNU time is not installed. The command runs
-with the standard input, output and error it inherits.
+Used by run_benchmark.sh for every program it times. The command runs with
+the standard input, output and error it inherits. The CPU time is the
+kernel's own account of the child (wait4), to the microsecond.
 
 The peak is the command's VmHWM from /proc, read every 0.2 ms while it runs:
 the kernel's own child peak (wait4 ru_maxrss) is useless here, because a
@@ -38,7 +40,7 @@ def main() -> int:
     pid = os.posix_spawnp(command[0], command, os.environ)
     peak = None
     while True:
-        done, status = os.waitpid(pid, os.WNOHANG)
+        done, status, usage = os.wait4(pid, os.WNOHANG)
         if done:
             break
         sample = vm_hwm_kib(pid)
@@ -47,7 +49,8 @@ def main() -> int:
         time.sleep(0.0002)
     wall = time.perf_counter() - start
     with open(report, "w", encoding="ascii") as out:
-        out.write(f"{wall:.6f} {peak if peak is not None else 'n/a'}\n")
+        cpu = usage.ru_utime + usage.ru_stime
+        out.write(f"{wall:.6f} {cpu:.6f} {peak if peak is not None else 'n/a'}\n")
     return os.waitstatus_to_exitcode(status)
 
 
