@@ -113,7 +113,8 @@ run_korvidal() {
 run_floor() {
   local dir="$1"
   cd "$dir"
-  measure /dev/null /dev/null "$floor"
+  # Through setsid as the converter is, so that both pay the same start.
+  measure /dev/null /dev/null setsid -w "$floor"
   cd "$root"
   mv "$dir/NAMES.H" "$dir/NAMES.H.floor"
 }

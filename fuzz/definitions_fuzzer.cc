@@ -27,8 +27,7 @@
 #include "errors/run_time_error.h"
 #include "host/memory/memory_file_system.h"
 #include "textfile/definitions_reader.h"
-#include "textfile/file_channels.h"
-#include "textfile/names_writer.h"
+#include "textfile/open_files.h"
 
 namespace {
 
@@ -80,13 +79,12 @@ struct ReaderRun {
 // has handed out, less what still waits in the read buffer.
 class OffsetTracker {
  public:
-  std::size_t next_offset(korvidal::textfile::FileChannels& channels, const MemoryFileSystem& files) {
+  std::size_t next_offset(const korvidal::textfile::DefinitionsReader& reader, const MemoryFileSystem& files) {
     const auto& log = files.log();
     for (; seen_ < log.size(); ++seen_) {
       if (log[seen_].request == korvidal::host::memory::Request::kRead) handed_out_ += log[seen_].done;
     }
-    const auto* channel = static_cast<const korvidal::textfile::InputChannel*>(channels.find(1));
-    return handed_out_ - (channel->fill - channel->position);
+    return handed_out_ - reader.bytes_waiting();
   }
 
  private:
@@ -105,23 +103,24 @@ ReaderRun read_items(std::string_view defs, std::size_t read_limit) {
   MemoryFileSystem files;
   files.add_file("DEFS.CON", std::string(defs));
   files.limit_read_size(read_limit);
-  korvidal::textfile::FileChannels channels(files);
+  korvidal::textfile::OpenFiles open_files(files);
+  korvidal::textfile::DefinitionsReader reader(open_files);
   ReaderRun run;
   OffsetTracker offsets;
   try {
-    korvidal::textfile::open_for_input(channels, "DEFS.CON", 1);
+    reader.open("DEFS.CON");
     for (;;) {
-      bool quoted = quoted_at(defs, offsets.next_offset(channels, files));
+      bool quoted = quoted_at(defs, offsets.next_offset(reader, files));
       Item item{{}, quoted};
-      korvidal::textfile::read_item(channels, 1, item.text);
+      item.text = reader.read_item();
       run.items.push_back(item);
       if (begins_with(item.text, "// EOF")) break;
-      if (korvidal::textfile::end_of_data_test(channels, 1)) break;
+      if (reader.end_of_data_test()) break;
     }
   } catch (const korvidal::errors::RunTimeError& raised) {
     run.error = raised.code();
   }
-  korvidal::textfile::close_all(channels);
+  open_files.close_all();
   return run;
 }
 

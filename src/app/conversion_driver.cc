@@ -1,33 +1,24 @@
 #include "app/conversion_driver.h"
 
 #include <cstring>
-#include <new>
 #include <optional>
 
 #include "app/statement_locations.h"
 #include "app/texts.h"
-#include "errors/run_time_error.h"
 #include "host/ascii.h"
-#include "textfile/definitions_reader.h"
-#include "textfile/names_writer.h"
 
 namespace korvidal::app {
-namespace {
 
-constexpr int kDefinitionsChannel = 1;
-constexpr int kNamesChannel = 2;
-
-}  // namespace
-
-bool first_six_equal(const std::string& item, const std::string& word) {
-  // memcmp of a fixed six bytes is inlined; comparing string_views calls it (2 % of the run on 64 MiB).
+bool first_six_equal(std::string_view item, std::string_view word) {
+  // A memcmp of a fixed six bytes is inlined; comparing the views would
+  // call it.
   constexpr std::size_t kSix = 6;
   return item.size() >= kSix && std::memcmp(item.data(), word.data(), kSix) == 0;
 }
 
-ConversionDriver::ConversionDriver(console::Console& console, textfile::FileChannels& channels,
-                                   app::StatementRegister& statement)
-    : console_(console), channels_(channels), statement_(statement) {}
+ConversionDriver::ConversionDriver(console::Console& console, textfile::DefinitionsReader& definitions,
+                                   textfile::NamesWriter& names, app::StatementRegister& statement)
+    : console_(console), definitions_(definitions), names_(names), statement_(statement) {}
 
 RunEnd ConversionDriver::run() {
   console_.show_line(text::kTitle);
@@ -41,14 +32,14 @@ RunEnd ConversionDriver::run() {
   console_.show_line("");
   console_.show_line(text::kOpeningDefinitions);
   statement_.record(location::kOpenDefinitions);
-  textfile::open_for_input(channels_, text::kDefinitionsName, kDefinitionsChannel);
+  definitions_.open(text::kDefinitionsName);
   console_.show_line(text::kOpeningNames);
   statement_.record(location::kOpenNames);
-  textfile::open_for_output(channels_, text::kNamesName, kNamesChannel);
+  names_.open(text::kNamesName);
   console_.show_line(text::kConverting);
   prefix_ = text::kPrefix;
-  textfile::write_line(channels_, kNamesChannel, text::kHeader1);
-  textfile::write_line(channels_, kNamesChannel, text::kHeader2);
+  names_.write_line(text::kHeader1);
+  names_.write_line(text::kHeader2);
 
   convert();
 
@@ -61,27 +52,22 @@ RunEnd ConversionDriver::run() {
 void ConversionDriver::convert() {
   for (;;) {
     statement_.record(location::kReadItem);
-    textfile::read_item(channels_, kDefinitionsChannel, item_);
+    item_ = definitions_.read_item();
 
-    statement_.record(location::kBuildOutputLine);
-    try {
-      output_line_.assign(prefix_);
-      output_line_.append(item_);
-    } catch (const std::bad_alloc&) {
-      errors::raise_run_time_error(errors::error::kOutOfStringSpace);
-    }
+    // The output line is the prefix and the item, passed to the writer side
+    // by side: it is never put together apart, so nothing can fail here.
 
     statement_.record(location::kDefineTest);
     if (first_six_equal(item_, text::kDefineWord)) {
       statement_.record(location::kWriteDefine);
-      textfile::write_line(channels_, kNamesChannel, output_line_);
+      names_.write_line(prefix_, item_);
     }
 
     statement_.record(location::kStopTest);
     if (first_six_equal(item_, text::kStopWord)) return;
 
     statement_.record(location::kEndOfDataTest);
-    if (textfile::end_of_data_test(channels_, kDefinitionsChannel)) return;
+    if (definitions_.end_of_data_test()) return;
   }
 }
 

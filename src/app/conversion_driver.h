@@ -8,14 +8,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "console/console.h"
 #include "app/statement_register.h"
-#include "textfile/file_channels.h"
+#include "console/console.h"
+#include "textfile/definitions_reader.h"
+#include "textfile/names_writer.h"
 
 namespace korvidal::app {
 
-// The three ways the driver can end without an error.
+// The three ways the driver can end without an error. The program goes on
+// alike after each; tests tell them apart.
 enum class RunEnd {
   kQuitKey,     // X at the prompt: no file touched
   kConverted,   // the closing lines are shown; NAMES.H still to be written out
@@ -24,8 +27,8 @@ enum class RunEnd {
 
 class ConversionDriver {
  public:
-  ConversionDriver(console::Console& console, textfile::FileChannels& channels,
-                   app::StatementRegister& statement);
+  ConversionDriver(console::Console& console, textfile::DefinitionsReader& definitions,
+                   textfile::NamesWriter& names, app::StatementRegister& statement);
 
   // Runs the whole sequence once and tells how it ended; a failure leaves
   // it as a run-time error instead.
@@ -35,17 +38,18 @@ class ConversionDriver {
   void convert();
 
   console::Console& console_;
-  textfile::FileChannels& channels_;
+  textfile::DefinitionsReader& definitions_;
+  textfile::NamesWriter& names_;
   app::StatementRegister& statement_;
 
   std::string key_text_;
-  std::string prefix_;
-  std::string item_;
-  std::string output_line_;
+  std::string_view prefix_;
+  // The latest item; its bytes belong to the reader until the next read.
+  std::string_view item_;
 };
 
 // Whether the first six bytes of `item` (all of it when shorter) equal the
 // six-byte `word`: a prefix test with no word boundary, case counting.
-bool first_six_equal(const std::string& item, const std::string& word);
+bool first_six_equal(std::string_view item, std::string_view word);
 
 }  // namespace korvidal::app

@@ -11,8 +11,9 @@
 #include "app/testing/program_output.h"
 #include "errors/error_report.h"
 #include "app/testing/memory_program.h"
-#include "textfile/file_channels.h"
+#include "textfile/definitions_reader.h"
 #include "textfile/names_writer.h"
+#include "textfile/open_files.h"
 #include "textfile/testing/whole_file_cases.h"
 
 namespace korvidal::app {
@@ -70,12 +71,14 @@ TEST(ConversionDriverTest, RunTellsHowItEnded) {
     }
     console::Console console(program.standard, program.terminal, program.system);
     console.start();
-    textfile::FileChannels channels(program.files);
+    textfile::OpenFiles open_files(program.files);
+    textfile::DefinitionsReader definitions(open_files);
+    textfile::NamesWriter names(open_files);
     StatementRegister statement;
-    EXPECT_EQ(ConversionDriver(console, channels, statement).run(), c.end);
+    EXPECT_EQ(ConversionDriver(console, definitions, names, statement).run(), c.end);
     // The driver closes nothing itself: NAMES.H is still open after a conversion.
     EXPECT_EQ(program.files.open_handles(), c.end == RunEnd::kConverted ? 2 : 0);
-    textfile::close_all(channels);
+    open_files.close_all();
   }
 }
 
@@ -108,7 +111,6 @@ TEST(ConversionDriverTest, StatementsOfTheCasesReportTheDriversLocations) {
       {"open_definitions", location::kOpenDefinitions, testing::kUpToOpeningDefinitions},
       {"open_names", location::kOpenNames, testing::kUpToOpeningNames},
       {"read_item", location::kReadItem, kUpToConverting},
-      {"build_output_line", location::kBuildOutputLine, kUpToConverting},
       {"write_define", location::kWriteDefine, kUpToConverting},
       {"end_of_data_test", location::kEndOfDataTest, kUpToConverting},
       {"normal_end", location::kNormalEnd, kAllLines},

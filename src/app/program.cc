@@ -1,15 +1,16 @@
 #include "app/program.h"
 
-#include <new>
 #include <string>
 
 #include "app/conversion_driver.h"
 #include "app/statement_register.h"
 #include "console/console.h"
+#include "errors/allocation_failure.h"
 #include "errors/error_report.h"
 #include "errors/run_time_error.h"
-#include "textfile/file_channels.h"
+#include "textfile/definitions_reader.h"
 #include "textfile/names_writer.h"
+#include "textfile/open_files.h"
 
 namespace korvidal::app {
 
@@ -23,27 +24,32 @@ namespace {
 class Program {
  public:
   explicit Program(host::Host& host)
-      : host_(host), console_(host.standard, host.terminal, host.system), channels_(host.files) {}
+      : host_(host),
+        console_(host.standard, host.terminal, host.system),
+        open_files_(host.files),
+        definitions_(open_files_),
+        names_(open_files_) {}
 
   int run() {
     host_.system.take_over_settings();
     load_base_ = host_.system.load_base();
 
     try {
-      echo_no87_entry();
-      console_.start();
-      // Every end without an error (the quit key, the end after the closing
-      // lines, the end of a redirected standard input) goes on alike.
-      app::ConversionDriver(console_, channels_, statement_).run();
+      // A failed allocation is "Out of memory"; where an item's bytes are
+      // gathered, the reader raises "Out of string space" for it itself.
+      // Before the driver's first statement the report names no statement
+      // (location 0).
+      errors::on_allocation_failure(error::kOutOfMemory, [&] {
+        echo_no87_entry();
+        console_.start();
+        // Every end without an error (the quit key, the end after the
+        // closing lines, the end of a redirected standard input) goes on
+        // alike.
+        app::ConversionDriver(console_, definitions_, names_, statement_).run();
+      });
       last_error_ = 0;
     } catch (const RunTimeError& raised) {
       report(raised.code());
-    } catch (const std::bad_alloc&) {
-      // A failed allocation is "Out of memory"; where strings are built,
-      // the code raises "Out of string space" for it itself. Before the
-      // driver's first statement the report names no statement (location
-      // 0).
-      report(error::kOutOfMemory);
     }
     return terminate();
   }
@@ -65,42 +71,44 @@ class Program {
     console_.show_report(errors::report_bytes(code, load_base_, statement_.current()));
   }
 
-  // Close all, the exit prompt after an error, then everything start-up
+  // close_all(), the exit prompt after an error, then everything start-up
   // changed put back.
   int terminate() {
-    if (!errors::is_startup_failure(last_error_)) {
-      close_files();
-      if (last_error_ != 0) console_.exit_prompt();
-    }
+    close_files();
+    if (last_error_ != 0) console_.exit_prompt();
     console_.put_back();
     host_.system.put_back_settings();
     return errors::exit_code_after(first_error_);
   }
 
-  // Close all until it succeeds: a failure in it is reported and the closing
-  // starts again, and since the channel that failed has been released or
-  // has nothing left to write, the next pass ends. A failed allocation
-  // gives no such promise, so after the second one the closing stops; the
-  // channels still open give their handles back when they are torn down.
+  // close_all() until it succeeds: a failure in it is reported and the
+  // closing starts again, and since the file that failed is closed or has
+  // nothing left to write, the next pass ends. A failed allocation gives no
+  // such promise, so after the second one the closing stops; the files
+  // still open give their handles back when they are torn down.
   void close_files() {
     bool out_of_memory_before = false;
     for (;;) {
       try {
-        textfile::close_all(channels_);
+        errors::on_allocation_failure(error::kOutOfMemory, [&] { open_files_.close_all(); });
         return;
       } catch (const RunTimeError& raised) {
         report(raised.code());
-      } catch (const std::bad_alloc&) {
-        report(error::kOutOfMemory);
-        if (out_of_memory_before) return;
-        out_of_memory_before = true;
+        // No file request raises 7 by itself: this one is a failed
+        // allocation.
+        if (raised.code() == error::kOutOfMemory) {
+          if (out_of_memory_before) return;
+          out_of_memory_before = true;
+        }
       }
     }
   }
 
   host::Host& host_;
   console::Console console_;
-  textfile::FileChannels channels_;
+  textfile::OpenFiles open_files_;  // before the reader and the writer, which it lists
+  textfile::DefinitionsReader definitions_;
+  textfile::NamesWriter names_;
   StatementRegister statement_;
   ErrorCode last_error_ = 0;   // the latest report's error: the exit prompt follows it
   ErrorCode first_error_ = 0;  // the first report's error: the exit code tells it

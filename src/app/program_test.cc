@@ -187,9 +187,9 @@ TEST(ProgramTest, QuitKeyFromTheKeyboard) {
         "system: take over settings",
         "terminal: start",
         "screen: hide cursor",
-        "screen: put 1,1 " + text::kTitle,
+        "screen: put 1,1 " + std::string(text::kTitle),
         "screen: cursor 2,1",
-        "screen: put 2,1 " + text::kPrompt,
+        "screen: put 2,1 " + std::string(text::kPrompt),
         "screen: cursor 3,1",
         "keyboard: wait",
         "keyboard: take " + std::to_string(key) + " scan 45",
@@ -411,7 +411,7 @@ TEST(ProgramTest, NormalEndWritesNamesHOutAfterTheClosingLines) {
   program.files.add_file("DEFS.CON", "define A 1\r\n");
   EXPECT_EQ(program.run(), 0);
   const std::vector<std::string> from_the_closing_lines = {
-      "stdout: " + text::kClosing1 + "\r\n" + text::kClosing2 + "\r\n",
+      "stdout: " + std::string(text::kClosing1) + "\r\n" + std::string(text::kClosing2) + "\r\n",
       "files: close DEFS.CON",
       "files: cut NAMES.H",
       "files: write NAMES.H 134 -> 134",
@@ -419,7 +419,7 @@ TEST(ProgramTest, NormalEndWritesNamesHOutAfterTheClosingLines) {
       "terminal: put back",
       "system: put back settings",
   };
-  EXPECT_EQ(program.log.from("stdout: " + text::kClosing1), from_the_closing_lines);
+  EXPECT_EQ(program.log.from("stdout: " + std::string(text::kClosing1)), from_the_closing_lines);
 }
 
 TEST(ProgramTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPrompt) {

@@ -15,22 +15,14 @@ void append_hex4(std::string& out, std::uint16_t value) {
 std::string report_bytes(ErrorCode code, std::uint16_t load_base, std::uint16_t location) {
   std::string out = "\r\n";
   out += message_text(code);
-  if (message_class(code) == 0) {
-    out += message_text(piece::kIn);
-    out += message_text(piece::kModule);
-    out += kModuleName;
-    out += message_text(piece::kAtAddress);
-    append_hex4(out, load_base);
-    out += ':';
-    append_hex4(out, location);
-  }
+  out += message_text(piece::kIn);
+  out += message_text(piece::kModule);
+  out += kModuleName;
+  out += message_text(piece::kAtAddress);
+  append_hex4(out, load_base);
+  out += ':';
+  append_hex4(out, location);
   out += "\r\n";
-  return out;
-}
-
-std::string low_level_fault_bytes(ErrorCode code) {
-  std::string out = "\r\nrun-time error ";
-  out += message_text(code);
   return out;
 }
 

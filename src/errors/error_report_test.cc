@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errors/message_table.h"
@@ -10,15 +12,10 @@
 namespace korvidal::errors {
 namespace {
 
-TEST(ExitCodeTest, NumberedErrorsGiveTheirNumberTheOthers255) {
+TEST(ExitCodeTest, ExitCodeIsTheNumberOfTheFirstError) {
   EXPECT_EQ(exit_code_after(0), 0);
   // Every numbered error fits in a byte, so the exit code is its number.
   for (ErrorCode number = 1; number <= 255; ++number) EXPECT_EQ(exit_code_after(number), number);
-  for (ErrorCode code : {error::kRequiresDos210, error::kDosMemoryArenaError, error::kFarHeapCorrupt,
-                         error::kFloatingPointNotLoaded}) {
-    SCOPED_TRACE(code);
-    EXPECT_EQ(exit_code_after(code), 255);
-  }
 }
 
 TEST(ErrorReportTest, NumberedErrorCarriesModuleAndAddress) {
@@ -26,28 +23,28 @@ TEST(ErrorReportTest, NumberedErrorCarriesModuleAndAddress) {
             "\r\nFile not found in module KORVIDAL at address 0A1F:0047\r\n");
 }
 
-TEST(ErrorReportTest, EveryErrorTheProgramCanMeetHasItsOwnText) {
-  struct Row {
-    ErrorCode code;
-    const char* text;
+TEST(ErrorReportTest, EveryErrorTheProgramCanRaiseHasATextOfItsOwn) {
+  // The texts themselves are what the end-to-end tests read in the reports.
+  const std::vector<ErrorCode> raised = {
+      error::kIllegalFunctionCall, error::kOutOfMemory,       error::kOutOfStringSpace,
+      error::kDeviceTimeout,       error::kDeviceFault,       error::kOutOfPaper,
+      error::kBadFileNameOrNumber, error::kFileNotFound,      error::kBadFileMode,
+      error::kFileAlreadyOpen,     error::kDeviceIoError,     error::kDiskFull,
+      error::kInputPastEndOfFile,  error::kBadFileName,       error::kTooManyFiles,
+      error::kDeviceUnavailable,   error::kPermissionDenied,  error::kDiskNotReady,
+      error::kDiskMediaError,      error::kPathFileAccessError, error::kPathNotFound,
   };
-  const std::vector<Row> rows = {
-      {5, "Illegal function call"},   {7, "Out of memory"},
-      {14, "Out of string space"},    {24, "Device timeout"},
-      {25, "Device fault"},           {27, "Out of paper"},
-      {52, "Bad file name or number"}, {53, "File not found"},
-      {54, "Bad file mode"},          {55, "File already open"},
-      {57, "Device I/O error"},       {61, "Disk full"},
-      {62, "Input past end of file"}, {64, "Bad file name"},
-      {67, "Too many files"},         {68, "Device unavailable"},
-      {70, "Permission denied"},      {71, "Disk not ready"},
-      {72, "Disk-media error"},       {75, "Path/File access error"},
-      {76, "Path not found"},         {255, "Unprintable error"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.code);
-    EXPECT_EQ(report_bytes(row.code, 0x1A2B, 0x00A3),
-              "\r\n" + std::string(row.text) + " in module KORVIDAL at address 1A2B:00A3\r\n");
+  const std::string_view unprintable = message_text(255);
+  EXPECT_EQ(unprintable, "Unprintable error");
+  std::set<std::string_view> seen;
+  for (ErrorCode code : raised) {
+    SCOPED_TRACE(code);
+    std::string_view text = message_text(code);
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text, unprintable);
+    EXPECT_TRUE(seen.insert(text).second) << "shared with another error: " << text;
+    EXPECT_EQ(report_bytes(code, 0x1A2B, 0x00A3),
+              "\r\n" + std::string(text) + " in module KORVIDAL at address 1A2B:00A3\r\n");
   }
 }
 
@@ -77,27 +74,6 @@ TEST(ErrorReportTest, AddressIsTwoGroupsOfFourUpperCaseHexDigits) {
     EXPECT_EQ(report_bytes(error::kDiskFull, row.base, row.location),
               "\r\nDisk full in module KORVIDAL at address " + std::string(row.address) + "\r\n");
   }
-}
-
-TEST(ErrorReportTest, StartUpFailuresHaveTheShortForm) {
-  struct Row {
-    ErrorCode code;
-    const char* bytes;
-  };
-  const std::vector<Row> rows = {
-      {error::kRequiresDos210, "\r\nRequires DOS 2.10 or later\r\n"},
-      {error::kDosMemoryArenaError, "\r\nDOS memory-arena error\r\n"},
-      {error::kFarHeapCorrupt, "\r\nFar heap corrupt\r\n"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.code);
-    EXPECT_EQ(report_bytes(row.code, 0x1A2B, 0x0047), row.bytes);
-  }
-}
-
-TEST(ErrorReportTest, LowLevelFaultHasAFormOfItsOwn) {
-  EXPECT_EQ(low_level_fault_bytes(error::kFloatingPointNotLoaded),
-            "\r\nrun-time error R6002\r\n- floating point not loaded\r\n");
 }
 
 TEST(ErrorReportTest, ExitPromptText) {

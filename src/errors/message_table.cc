@@ -12,10 +12,12 @@ struct Message {
   std::string_view text;
 };
 
-// Only the entries this program can show. The start-up failures of class
-// 0x98 and the low-level fault of class 0x9A keep their texts here although
-// this host never meets them: it has no system version to refuse, no
-// coprocessor to test and no sound queue to take.
+// The entries this program can show, and the rest of the table the
+// program's messages are kept in: the texts of the start-up failures (class
+// 0x98) and of the low-level fault (class 0x9A) stay, so that the table is
+// whole, although nothing raises them on any host this program runs on: it
+// has no system version to refuse, no coprocessor to test and no sound
+// queue to take.
 constexpr std::array kMessages = {
     Message{0x10, 5, "Illegal function call"},
     Message{0x10, 7, "Out of memory"},

@@ -34,30 +34,16 @@ inline constexpr ErrorCode kDiskNotReady = 71;
 inline constexpr ErrorCode kDiskMediaError = 72;
 inline constexpr ErrorCode kPathFileAccessError = 75;
 inline constexpr ErrorCode kPathNotFound = 76;
-
-// Start-up failures (class 0x98): reported without a location.
-inline constexpr ErrorCode kRequiresDos210 = 0x9800;
-inline constexpr ErrorCode kDosMemoryArenaError = 0x9803;
-inline constexpr ErrorCode kFarHeapCorrupt = 0x9804;
-
-// The fault of the lowest start-up layer (class 0x9A): a format of its own
-// and exit code 255, without the termination path.
-inline constexpr ErrorCode kFloatingPointNotLoaded = 0x9A02;
 }  // namespace error
 
 constexpr std::uint8_t message_class(ErrorCode code) { return static_cast<std::uint8_t>(code >> 8); }
 constexpr std::uint8_t message_number(ErrorCode code) { return static_cast<std::uint8_t>(code & 0xFF); }
-constexpr bool is_startup_failure(ErrorCode code) { return code >= 0x9800; }
 
 // The process's exit code when `first` is the first run-time error the run
 // reported (0: none): the error's number, so a script can tell a failed
-// run from a good one and see why it failed; 255 for the start-up failures
-// and the low-level fault, which carry no number of their own.
-constexpr int exit_code_after(ErrorCode first) {
-  if (first == 0) return 0;
-  if (message_class(first) != 0) return 255;
-  return message_number(first);
-}
+// run from a good one and see why it failed. Every error raised is a
+// numbered one, so its number fits the exit code.
+constexpr int exit_code_after(ErrorCode first) { return message_number(first); }
 
 // Deliberately not derived from std::exception: no general handler anywhere
 // can take a run-time error by accident.

@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <span>
 
+#include "errors/allocation_failure.h"
 #include "errors/run_time_error.h"
 #include "textfile/file_errors.h"
 #include "textfile/file_name.h"
@@ -14,23 +14,19 @@
 namespace korvidal::textfile {
 namespace {
 
-constexpr std::uint8_t kCtrlZ = 0x1A;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kSpace = 0x20;
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kQuote = 0x22;
-constexpr std::uint8_t kComma = 0x2C;
-constexpr std::uint8_t kNul = 0x00;
-constexpr std::size_t kPieceSize = 255;
+// What take() answers at the end of data.
+constexpr int kEndOfData = -1;
+
+constexpr int kCtrlZ = 0x1A;
+constexpr int kCr = 0x0D;
+constexpr int kLf = 0x0A;
+constexpr int kSpace = 0x20;
+constexpr int kTab = 0x09;
+constexpr int kQuote = 0x22;
+constexpr int kComma = 0x2C;
+constexpr int kNul = 0x00;
 
 constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
-
-std::uint64_t load_eight(const void* bytes) {
-  std::uint64_t eight;
-  std::memcpy(&eight, bytes, sizeof eight);
-  return eight;
-}
 
 // How many of eight bytes, from the last back, are spaces, given the eight
 // bytes with every space turned into a zero byte (their value ^ kEightSpaces).
@@ -42,265 +38,230 @@ int trailing_spaces(std::uint64_t eight_xor_spaces) {
   }
 }
 
-// Taking bytes from an input channel, one at a time, refilling its read
-// buffer a block at a time. An empty optional is the end of data.
-class ByteSource {
- public:
-  ByteSource(host::FileSystem& files, InputChannel& channel) : files_(files), ch_(channel) {}
+}  // namespace
 
-  std::optional<std::uint8_t> take() {
-    if (!ch_.data_remaining) return std::nullopt;
-    if (ch_.position == ch_.fill && !refill()) return std::nullopt;
-    std::uint8_t byte = ch_.buffer[ch_.position++];
-    if (byte == kCtrlZ && ch_.ctrl_z_ends_data) {
-      --ch_.position;
-      ch_.data_remaining = false;
-      return std::nullopt;
-    }
-    return byte;
+DefinitionsReader::DefinitionsReader(OpenFiles& open_files) : open_files_(open_files) {}
+
+DefinitionsReader::~DefinitionsReader() {
+  // Only reached with the file still open when the program is torn down
+  // without close_all() (tests), or after close_all() gave up for want of
+  // memory; give the handle back. A handle whose close fails even here is
+  // given back by the end of the process.
+  if (handle_ == host::kNoHandle) return;
+  try {
+    open_files_.files().close(handle_);
+  } catch (const std::bad_alloc&) {
   }
-
-  // The byte taken last is taken again next time.
-  void give_back() { --ch_.position; }
-
-  // Takes the bytes from the read buffer, up to its end, that come before
-  // the first NUL or byte of `stops` (or none at all); never reads a block.
-  // Each is a byte that take() would have delivered, given that `stops`
-  // holds Ctrl-Z: whatever ends the run is left for take(). The NUL that
-  // follows the filled part of the buffer ends every run there.
-  // strcspn (SSE 4.2 in glibc) saves 7 % of the run on 64 MiB over a find_if loop, 20 % over take() a byte.
-  std::span<const std::uint8_t> take_run(const char* stops) {
-    const std::uint8_t* first = ch_.buffer.data() + ch_.position;
-    std::size_t length = std::strcspn(reinterpret_cast<const char*>(first), stops);
-    ch_.position += length;
-    return {first, length};
-  }
-
- private:
-  bool refill() {
-    host::BlockRead read =
-        files_.read_block(ch_.handle, std::span(ch_.buffer.data(), ch_.block_size));
-    if (read.failure != host::FileCondition::kNone) {
-      errors::raise_run_time_error(read_error(read.failure));
-    }
-    ch_.fill = read.count;
-    ch_.buffer[ch_.fill] = 0;  // where take_run() stops
-    ch_.position = 0;
-    if (read.count == 0) {
-      ch_.data_remaining = false;
-      return false;
-    }
-    return true;
-  }
-
-  host::FileSystem& files_;
-  InputChannel& ch_;
-};
-
-// The bytes of one item as they are gathered: a piece buffer of 255 bytes
-// joined onto the item text each time it fills.
-class Gatherer {
- public:
-  explicit Gatherer(std::string& text) : text_(text) { text_.clear(); }
-
-  void add(std::uint8_t byte) {
-    if (count_ == kMaxGathered) errors::raise_run_time_error(errors::error::kIllegalFunctionCall);
-    ++count_;
-    piece_[piece_fill_++] = static_cast<char>(byte);
-    if (piece_fill_ == kPieceSize) join_piece();
-  }
-
-  // The same as add() for each byte of `run` in turn, a piece at a time.
-  void add_run(std::span<const std::uint8_t> run) {
-    while (!run.empty()) {
-      if (count_ == kMaxGathered) errors::raise_run_time_error(errors::error::kIllegalFunctionCall);
-      std::size_t n = std::min({run.size(), kPieceSize - piece_fill_, kMaxGathered - count_});
-      std::memcpy(piece_ + piece_fill_, run.data(), n);
-      piece_fill_ += n;
-      count_ += n;
-      run = run.subspan(n);
-      if (piece_fill_ == kPieceSize) join_piece();
-    }
-  }
-
-  void finish() { join_piece(); }
-
- private:
-  void join_piece() {
-    try {
-      text_.append(piece_, piece_fill_);
-    } catch (const std::bad_alloc&) {
-      errors::raise_run_time_error(errors::error::kOutOfStringSpace);
-    }
-    piece_fill_ = 0;
-  }
-
-  std::string& text_;
-  char piece_[kPieceSize];
-  std::size_t piece_fill_ = 0;
-  std::size_t count_ = 0;
-};
-
-InputChannel& input_channel(FileChannels& channels, int number) {
-  Channel* channel = channels.find(number);
-  if (channel == nullptr) errors::raise_run_time_error(errors::error::kBadFileNameOrNumber);
-  if (channel->mode != ChannelMode::kInput) errors::raise_run_time_error(errors::error::kBadFileMode);
-  return static_cast<InputChannel&>(*channel);
 }
 
-// The bytes besides NUL that end a run of bytes gathered unchanged: those a
-// plain or a quoted item treats in a way of its own, and Ctrl-Z, which may
-// end the data.
-constexpr const char* kPlainStops = "\r\n,\x1a";
-constexpr const char* kQuotedStops = "\"\x1a";
+void DefinitionsReader::open(std::string_view name) {
+  host::FileSystem& files = open_files_.files();
+  std::string full_path = resolve_full_path(name, files);
+  host::FileOpen opened = files.open_for_reading(find_directory_entry(name, files));
+  if (!opened.ok()) errors::raise_run_time_error(input_open_error(opened.failure));
 
-// Where gathering a plain item stopped: at a carriage return (its line end
-// still to finish), at a comma (used up), or at the end of data.
-enum class PlainEnd { kAtCarriageReturn, kAtComma, kAtEndOfData };
+  handle_ = opened.handle;
+  identity_ = opened.identity;
+  full_path_ = std::move(full_path);
+  // A character device is read a byte at a time, and a Ctrl-Z from it is
+  // data like any other byte; everything else (a disk file, a pipe) is read
+  // in blocks and ends at its first Ctrl-Z.
+  bool character_device = opened.kind == host::FileKind::kCharacterDevice;
+  block_size_ = character_device ? 1 : kBlockSize;
+  ctrl_z_ends_data_ = !character_device;
+  fill_ = 0;
+  position_ = 0;
+  data_remaining_ = true;
+  open_files_.add(*this);
+}
+
+void DefinitionsReader::close() {
+  host::FileCondition closed = open_files_.files().close(handle_);
+  handle_ = host::kNoHandle;
+  open_files_.remove(*this);
+  if (closed != host::FileCondition::kNone) errors::raise_run_time_error(write_error(closed));
+}
+
+// The next byte from the read buffer, refilled a block at a time, or
+// kEndOfData.
+inline int DefinitionsReader::take() {
+  if (!data_remaining_) return kEndOfData;
+  if (position_ == fill_ && !refill()) return kEndOfData;
+  int byte = buffer_[position_++];
+  if (byte == kCtrlZ && ctrl_z_ends_data_) {
+    --position_;
+    data_remaining_ = false;
+    return kEndOfData;
+  }
+  return byte;
+}
+
+bool DefinitionsReader::refill() {
+  host::BlockRead read = open_files_.files().read_block(handle_, std::span(buffer_.data(), block_size_));
+  if (read.failure != host::FileCondition::kNone) errors::raise_run_time_error(read_error(read.failure));
+  fill_ = read.count;
+  buffer_[fill_] = 0;  // where run_length() stops
+  position_ = 0;
+  if (read.count == 0) {
+    data_remaining_ = false;
+    return false;
+  }
+  return true;
+}
+
+void DefinitionsReader::make_room(std::size_t count) {
+  if (count > kMaxGathered - gathered_) {
+    // The bytes up to the limit count as gathered; the next one is too many.
+    errors::raise_run_time_error(errors::error::kIllegalFunctionCall);
+  }
+  std::size_t needed = gathered_ + count;
+  if (needed <= item_.size()) return;
+  errors::on_allocation_failure(errors::error::kOutOfStringSpace, [&] {
+    item_.resize(std::min(kMaxGathered, std::max({needed, 2 * item_.size(), std::size_t{256}})));
+  });
+}
+
+inline void DefinitionsReader::gather(const std::uint8_t* bytes, std::size_t count) {
+  make_room(count);
+  std::memcpy(item_.data() + gathered_, bytes, count);
+  gathered_ += count;
+}
+
+inline void DefinitionsReader::gather_byte(int byte) {
+  make_room(1);
+  item_[gathered_++] = static_cast<char>(byte);
+}
+
+// Takes over, unchanged, the bytes from the read buffer up to the first
+// that the item treats in a way of its own, or the end of the buffer: each
+// is a byte that take() would have delivered. Whatever ends the run is left
+// for take().
+template <RunKind kind>
+inline void DefinitionsReader::gather_run() {
+  const std::uint8_t* first = buffer_.data() + position_;
+  std::size_t count = run_length<kind>(first);
+  gather(first, count);
+  position_ += count;
+}
 
 // Gathers a plain item from `byte` on.
-PlainEnd gather_plain(ByteSource& source, Gatherer& gathered, std::optional<std::uint8_t> byte) {
+DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
   for (;;) {
-    if (!byte) return PlainEnd::kAtEndOfData;
-    switch (*byte) {
+    switch (byte) {
+      case kEndOfData: return PlainEnd::kAtEndOfData;
       case kCr: return PlainEnd::kAtCarriageReturn;
       case kComma: return PlainEnd::kAtComma;
       case kNul: break;
       case kLf:
         // Line feeds are dropped, together with the carriage return that may
         // follow them: a line feed never ends an item.
-        do byte = source.take();
-        while (byte && *byte == kLf);
-        if (byte && *byte == kCr) break;
+        do byte = take();
+        while (byte == kLf);
+        if (byte == kCr) break;
         continue;
       default:
-        gathered.add(*byte);
-        gathered.add_run(source.take_run(kPlainStops));
+        if (byte == kCtrlZ) {
+          gather_byte(byte);  // data from a character device
+        } else {
+          give_back();  // the run begins with it
+        }
+        gather_run<RunKind::kPlain>();
+        // The usual end of a line, a carriage return and its line feed both
+        // in the buffer, is taken here at once, as take() would take them.
+        if (fill_ - position_ >= 2 && buffer_[position_] == kCr && buffer_[position_ + 1] == kLf) {
+          position_ += 2;
+          return PlainEnd::kAfterLineEnd;
+        }
         break;
     }
-    byte = source.take();
+    byte = take();
   }
 }
 
 // Gathers the text of a quoted item up to its closing quote or the end.
-void gather_quoted(ByteSource& source, Gatherer& gathered) {
-  for (std::optional<std::uint8_t> byte = source.take(); byte; byte = source.take()) {
-    if (*byte == kQuote) return;
-    if (*byte != kNul) {
-      gathered.add(*byte);
-      gathered.add_run(source.take_run(kQuotedStops));
+void DefinitionsReader::gather_quoted() {
+  for (int byte = take(); byte != kEndOfData; byte = take()) {
+    if (byte == kQuote) return;
+    if (byte != kNul) {
+      gather_byte(byte);
+      gather_run<RunKind::kQuoted>();
     }
   }
 }
 
 // After a carriage return: a line feed directly after it belongs to it.
-void finish_line_end(ByteSource& source) {
-  std::optional<std::uint8_t> byte = source.take();
-  if (byte && *byte != kLf) source.give_back();
+void DefinitionsReader::finish_line_end() {
+  int byte = take();
+  if (byte != kEndOfData && byte != kLf) give_back();
 }
 
 // After a closing quote or the end of data: spaces, then what ends the item.
-void finish_after_text(ByteSource& source) {
-  std::optional<std::uint8_t> byte = source.take();
-  while (byte && *byte == kSpace) byte = source.take();
-  if (!byte || *byte == kComma) return;
-  if (*byte == kCr) {
-    finish_line_end(source);
+void DefinitionsReader::finish_after_text() {
+  int byte = take();
+  while (byte == kSpace) byte = take();
+  if (byte == kEndOfData || byte == kComma) return;
+  if (byte == kCr) {
+    finish_line_end();
     return;
   }
-  source.give_back();
+  give_back();
 }
 
-// Leading spaces, TABs and line feeds go; a leading quote keeps only what
-// lies up to the next quote; otherwise trailing spaces go.
-void trim(std::string& item) {
+// The item within the gathered bytes: leading spaces, TABs and line feeds
+// go; a leading quote keeps only what lies up to the next quote; otherwise
+// trailing spaces go.
+std::string_view DefinitionsReader::trimmed() const {
+  const char* text = item_.data();
   std::size_t first = 0;
-  auto leading_blank = [](char c) { return c == kSpace || c == kTab || c == kLf; };
-  while (first < item.size() && leading_blank(item[first])) ++first;
-  if (first == item.size()) {
-    item.clear();
-    return;
+  std::size_t end = gathered_;
+  while (first < end && (text[first] == kSpace || text[first] == kTab || text[first] == kLf)) ++first;
+  if (first == end) return {};
+  if (text[first] == kQuote) {
+    const void* close = std::memchr(text + first + 1, kQuote, end - first - 1);
+    std::size_t stop = close == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(close) - text);
+    return {text + first + 1, stop - first - 1};
   }
-  if (item[first] == '"') {
-    std::size_t close = item.find('"', first + 1);
-    std::size_t end = close == std::string::npos ? item.size() : close;
-    item.erase(end);
-    item.erase(0, first + 1);
-    return;
-  }
-  // Trailing spaces eight at a time: define lines end in runs of spaces (4 % of the run on 64 MiB).
-  // The byte loop, for the shorter rest, stops at item[first] at the latest.
-  std::size_t end = item.size();
+  // Trailing spaces eight at a time, since define lines often end in runs
+  // of them; the byte loop, for the shorter rest, stops at text[first] at
+  // the latest.
   while (end - first >= 8) {
-    std::uint64_t other = load_eight(item.data() + end - 8) ^ kEightSpaces;
+    std::uint64_t eight;
+    std::memcpy(&eight, text + end - 8, sizeof eight);
+    std::uint64_t other = eight ^ kEightSpaces;
     if (other != 0) {
       end -= static_cast<std::size_t>(trailing_spaces(other));
       break;
     }
     end -= 8;
   }
-  while (item[end - 1] == ' ') --end;
-  item.erase(end);
-  if (first > 0) item.erase(0, first);
+  while (text[end - 1] == kSpace) --end;
+  return {text + first, end - first};
 }
 
-}  // namespace
+std::string_view DefinitionsReader::read_item() {
+  int byte = take();
+  while (byte == kSpace) byte = take();
+  if (byte == kEndOfData) errors::raise_run_time_error(errors::error::kInputPastEndOfFile);
 
-void open_for_input(FileChannels& channels, std::string_view name, int number) {
-  if (number < 1 || number > kMaxChannel || name.empty()) {
-    errors::raise_run_time_error(errors::error::kBadFileNameOrNumber);
-  }
-  if (channels.find(number) != nullptr) errors::raise_run_time_error(errors::error::kFileAlreadyOpen);
-  host::FileSystem& files = channels.files();
-  std::string full_path = resolve_full_path(name, files);
-  host::FileOpen opened = files.open_for_reading(find_directory_entry(name, files));
-  if (!opened.ok()) errors::raise_run_time_error(input_open_error(opened.failure));
-
-  InputChannel* channel = channels.make<InputChannel>(number);
-  if (channel == nullptr) {
-    files.close(opened.handle);
-    errors::raise_run_time_error(errors::error::kOutOfMemory);
-  }
-  channel->handle = opened.handle;
-  channel->kind = opened.kind;
-  channel->identity = opened.identity;
-  channel->full_path = std::move(full_path);
-  // A character device or a pipe is read a byte at a time, and a Ctrl-Z
-  // from it is data like any other byte.
-  bool device = opened.kind == host::FileKind::kCharacterDevice || opened.kind == host::FileKind::kFifo;
-  channel->block_size = device ? 1 : kBlockSize;
-  channel->ctrl_z_ends_data = !device;
-}
-
-void read_item(FileChannels& channels, int number, std::string& item) {
-  InputChannel& channel = input_channel(channels, number);
-  ByteSource source(channels.files(), channel);
-
-  std::optional<std::uint8_t> byte = source.take();
-  while (byte && *byte == kSpace) byte = source.take();
-  if (!byte) errors::raise_run_time_error(errors::error::kInputPastEndOfFile);
-
-  Gatherer gathered(item);
-  if (*byte == kQuote) {
-    gathered.add(*byte);
-    gather_quoted(source, gathered);
-    finish_after_text(source);
+  gathered_ = 0;
+  if (byte == kQuote) {
+    gather_byte(byte);
+    gather_quoted();
+    finish_after_text();
   } else {
-    switch (gather_plain(source, gathered, byte)) {
-      case PlainEnd::kAtCarriageReturn: finish_line_end(source); break;
+    switch (gather_plain(byte)) {
+      case PlainEnd::kAtCarriageReturn: finish_line_end(); break;
+      case PlainEnd::kAfterLineEnd: break;
       case PlainEnd::kAtComma: break;
-      case PlainEnd::kAtEndOfData: finish_after_text(source); break;
+      case PlainEnd::kAtEndOfData: finish_after_text(); break;
     }
   }
-  gathered.finish();
-  trim(item);
+  return trimmed();
 }
 
-bool end_of_data_test(FileChannels& channels, int number) {
-  InputChannel& channel = input_channel(channels, number);
-  ByteSource source(channels.files(), channel);
-  if (!source.take()) return true;
-  source.give_back();
+bool DefinitionsReader::end_of_data_test() {
+  if (take() == kEndOfData) return true;
+  give_back();
   return false;
 }
 

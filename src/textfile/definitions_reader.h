@@ -1,34 +1,99 @@
-// The definitions reader: DEFS.CON opened on an input channel and handed out
-// one input item at a time.
+// The definitions reader: DEFS.CON opened for reading and handed out one
+// input item at a time.
 //
 // An item ends at a carriage return or a comma; a line feed never ends one;
 // a leading double quote makes a quoted item that runs to the next double
 // quote; leading spaces, TABs and line feeds and trailing spaces are
-// trimmed; NUL bytes are dropped. The first Ctrl-Z byte of a disk file, or
-// its physical end, is the end of data, which is never left again.
+// trimmed; NUL bytes are dropped. The first Ctrl-Z byte of anything but a
+// character device, or its physical end, is the end of data, which is never
+// left again.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "textfile/file_channels.h"
+#include "host/file_system.h"
+#include "textfile/byte_scan.h"
+#include "textfile/open_files.h"
 
 namespace korvidal::textfile {
+
+inline constexpr std::size_t kBlockSize = 512;
 
 // The longest item that may be gathered, counted before trimming: one less
 // than the longest string.
 inline constexpr std::size_t kMaxGathered = 32766;
 
-// Opens `name` for reading on channel `number`. Raises the run-time error
-// of the failure (53, 76, 75, 70, 68, 64, 7, hardware errors).
-void open_for_input(FileChannels& channels, std::string_view name, int number);
+class DefinitionsReader final : public OpenFile {
+ public:
+  explicit DefinitionsReader(OpenFiles& open_files);
+  ~DefinitionsReader();
+  DefinitionsReader(const DefinitionsReader&) = delete;
+  DefinitionsReader& operator=(const DefinitionsReader&) = delete;
 
-// Reads the next item into `item`. Raises 62 "Input past end of file" when
-// none is left, 5 "Illegal function call" for more than 32766 gathered
-// bytes, 14 "Out of string space", and the errors of a failed read.
-void read_item(FileChannels& channels, int number, std::string& item);
+  // Opens `name` for reading. Raises the run-time error of the failure
+  // (53, 76, 75, 70, 68, 64, hardware errors).
+  void open(std::string_view name);
 
-// True when the end of data comes before any further byte; takes nothing.
-bool end_of_data_test(FileChannels& channels, int number);
+  // The next item; its bytes stay valid until the next read_item(). Raises
+  // 62 "Input past end of file" when none is left, 5 "Illegal function
+  // call" for more than 32766 gathered bytes, 14 "Out of string space", and
+  // the errors of a failed read.
+  std::string_view read_item();
+
+  // True when the end of data comes before any further byte; takes nothing.
+  bool end_of_data_test();
+
+  // Gives the file back; there is nothing to write.
+  void close() override;
+
+  const std::string& full_path() const override { return full_path_; }
+  const host::FileIdentity& identity() const override { return identity_; }
+
+  // Where the next byte is taken from, for tests that follow the reader
+  // through the file: bytes read from the file and not yet taken.
+  std::size_t bytes_waiting() const { return fill_ - position_; }
+
+ private:
+  // Where gathering a plain item stopped: at a carriage return (its line
+  // end still to finish), after a carriage return and line feed, at a comma
+  // (used up), or at the end of data.
+  enum class PlainEnd : std::uint8_t { kAtCarriageReturn, kAfterLineEnd, kAtComma, kAtEndOfData };
+
+  int take();
+  void give_back() { --position_; }
+  bool refill();
+  template <RunKind kind>
+  void gather_run();
+  void gather_byte(int byte);
+  void gather(const std::uint8_t* bytes, std::size_t count);
+  void make_room(std::size_t count);
+  PlainEnd gather_plain(int byte);
+  void gather_quoted();
+  void finish_line_end();
+  void finish_after_text();
+  std::string_view trimmed() const;
+
+  OpenFiles& open_files_;
+  host::FileHandle handle_ = host::kNoHandle;
+  host::FileIdentity identity_;
+  std::string full_path_;
+
+  // A block, then the NUL where scans stop and the bytes they may overrun.
+  std::array<std::uint8_t, kBlockSize + 1 + kScanOverrun> buffer_{};
+  std::size_t block_size_ = kBlockSize;  // 1 for a character device: a byte at a time
+  bool ctrl_z_ends_data_ = true;         // not on a character device
+  std::size_t fill_ = 0;
+  std::size_t position_ = 0;
+  bool data_remaining_ = true;
+
+  // The gathered bytes of the current item are the first gathered_ bytes
+  // of item_, which only grows.
+  std::string item_;
+  std::size_t gathered_ = 0;
+};
 
 }  // namespace korvidal::textfile

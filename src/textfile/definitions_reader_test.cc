@@ -20,51 +20,53 @@ using host::FileKind;
 using host::memory::MemoryFileSystem;
 using host::memory::Request;
 
-constexpr int kChannel = 1;
-
 // What the driver's loop sees: one read_item(), then, unless the item is
 // the stop marker, one end_of_data_test(), until the test is true or a read
 // fails.
-std::vector<std::string> driver_view(FileChannels& channels) {
+std::vector<std::string> driver_view(DefinitionsReader& reader) {
   std::vector<std::string> seen;
   for (int pass = 0; pass < 100; ++pass) {
     std::string item;
-    std::optional<errors::ErrorCode> failed = raised_error([&] { read_item(channels, kChannel, item); });
+    std::optional<errors::ErrorCode> failed = raised_error([&] { item = reader.read_item(); });
     if (failed) {
       seen.push_back("error " + std::to_string(*failed));
       break;
     }
     seen.push_back("item [" + item + "]");
     if (item.starts_with("// EOF")) break;
-    bool end = end_of_data_test(channels, kChannel);
+    bool end = reader.end_of_data_test();
     seen.push_back(end ? "end" : "more");
     if (end) break;
   }
   return seen;
 }
 
+// DEFS.CON holding `bytes`, opened by a reader of its own.
+struct Reading {
+  explicit Reading(const std::string& bytes, FileKind kind = FileKind::kRegular) {
+    files.add_file("DEFS.CON", bytes, kind);
+    reader.open("DEFS.CON");
+  }
+
+  MemoryFileSystem files;
+  OpenFiles open_files{files};
+  DefinitionsReader reader{open_files};
+};
+
 class DefinitionsReaderTest : public ::testing::Test {
  protected:
   void open(const std::string& bytes, FileKind kind = FileKind::kRegular) {
     files.add_file("DEFS.CON", bytes, kind);
-    open_for_input(channels, "DEFS.CON", kChannel);
+    reader.open("DEFS.CON");
   }
 
-  std::string read() {
-    std::string item;
-    read_item(channels, kChannel, item);
-    return item;
-  }
+  std::string read() { return std::string(reader.read_item()); }
 
-  std::optional<errors::ErrorCode> read_fails() {
-    std::string item;
-    return raised_error([&] { read_item(channels, kChannel, item); });
-  }
-
-  bool at_end() { return end_of_data_test(channels, kChannel); }
+  bool at_end() { return reader.end_of_data_test(); }
 
   MemoryFileSystem files;
-  FileChannels channels{files};
+  OpenFiles open_files{files};
+  DefinitionsReader reader{open_files};
 };
 
 const std::string kCtrlZ = "\x1A";
@@ -75,11 +77,8 @@ TEST_F(DefinitionsReaderTest, ItemsAndEndOfDataFollowTheBytesOfTheFile) {
     if (c.reader.empty()) continue;
     ++with_reader;
     SCOPED_TRACE(c.name);
-    MemoryFileSystem case_files;
-    FileChannels case_channels(case_files);
-    case_files.add_file("DEFS.CON", c.defs);
-    open_for_input(case_channels, "DEFS.CON", kChannel);
-    EXPECT_EQ(driver_view(case_channels), c.reader);
+    Reading reading(c.defs);
+    EXPECT_EQ(driver_view(reading.reader), c.reader);
   }
   EXPECT_GT(with_reader, 0U) << "no case of whole_files.txt gives the reader's answers";
 }
@@ -87,16 +86,10 @@ TEST_F(DefinitionsReaderTest, ItemsAndEndOfDataFollowTheBytesOfTheFile) {
 TEST_F(DefinitionsReaderTest, NoItemAtAllFailsAtOnceAndKeepsFailing) {
   for (const std::string& bytes : {""s, kCtrlZ, kCtrlZ + "define X 1\r\n", "   "s}) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
-    MemoryFileSystem case_files;
-    FileChannels case_channels(case_files);
-    case_files.add_file("DEFS.CON", bytes);
-    open_for_input(case_channels, "DEFS.CON", kChannel);
-    std::string item = "untouched";
-    EXPECT_EQ(raised_error([&] { read_item(case_channels, kChannel, item); }),
-              errors::error::kInputPastEndOfFile);
-    EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
-    EXPECT_EQ(raised_error([&] { read_item(case_channels, kChannel, item); }),
-              errors::error::kInputPastEndOfFile);
+    Reading reading(bytes);
+    EXPECT_EQ(raised_error([&] { reading.reader.read_item(); }), errors::error::kInputPastEndOfFile);
+    EXPECT_TRUE(reading.reader.end_of_data_test());
+    EXPECT_EQ(raised_error([&] { reading.reader.read_item(); }), errors::error::kInputPastEndOfFile);
   }
 }
 
@@ -109,11 +102,8 @@ TEST_F(DefinitionsReaderTest, TrailingSpacesOfAnyRunLengthGoAndTheRestStays) {
       std::string kept = text.substr(0, text.find_last_not_of(' ') + 1);
       for (std::size_t spaces = 0; spaces <= 20; ++spaces) {
         SCOPED_TRACE(::testing::PrintToString(lead + text) + " and " + std::to_string(spaces) + " spaces");
-        MemoryFileSystem case_files;
-        FileChannels case_channels(case_files);
-        case_files.add_file("DEFS.CON", lead + text + std::string(spaces, ' ') + "\r\n");
-        open_for_input(case_channels, "DEFS.CON", kChannel);
-        EXPECT_EQ(driver_view(case_channels), (std::vector<std::string>{"item [" + kept + "]", "end"}));
+        Reading reading(lead + text + std::string(spaces, ' ') + "\r\n");
+        EXPECT_EQ(driver_view(reading.reader), (std::vector<std::string>{"item [" + kept + "]", "end"}));
       }
     }
   }
@@ -145,23 +135,29 @@ TEST_F(DefinitionsReaderTest, DiskFileIsReadInRequestsOf512Bytes) {
   EXPECT_EQ(reads.back().done, 0U);
 }
 
-TEST_F(DefinitionsReaderTest, DeviceIsReadByteByByteAndCtrlZIsData) {
-  for (FileKind kind : {FileKind::kCharacterDevice, FileKind::kFifo}) {
-    SCOPED_TRACE(static_cast<int>(kind));
-    MemoryFileSystem case_files;
-    FileChannels case_channels(case_files);
-    case_files.add_file("DEFS.CON", "define A" + kCtrlZ + "1\r\nx\r\n", kind);
-    open_for_input(case_channels, "DEFS.CON", kChannel);
-    std::string item;
-    read_item(case_channels, kChannel, item);
-    EXPECT_EQ(item, "define A" + kCtrlZ + "1");
-    EXPECT_FALSE(end_of_data_test(case_channels, kChannel));
-    read_item(case_channels, kChannel, item);
-    EXPECT_EQ(item, "x");
-    EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
-    std::vector<host::memory::RequestRecord> reads = case_files.log_of(Request::kRead);
-    EXPECT_EQ(reads.size(), 16U);  // 15 bytes, then the read that finds the end
-    for (const auto& r : reads) EXPECT_EQ(r.asked, 1U);
+TEST_F(DefinitionsReaderTest, CharacterDeviceIsReadByteByByteAndCtrlZIsData) {
+  Reading reading("define A" + kCtrlZ + "1\r\nx\r\n", FileKind::kCharacterDevice);
+  EXPECT_EQ(driver_view(reading.reader), (std::vector<std::string>{"item [define A" + kCtrlZ + "1]", "more",
+                                                                    "item [x]", "end"}));
+  std::vector<host::memory::RequestRecord> reads = reading.files.log_of(Request::kRead);
+  EXPECT_EQ(reads.size(), 16U);  // 15 bytes, then the read that finds the end
+  for (const auto& r : reads) EXPECT_EQ(r.asked, 1U);
+}
+
+TEST_F(DefinitionsReaderTest, PipeIsReadInBlocksAndEndsAtItsFirstCtrlZ) {
+  // A FIFO hands out what its writer has written so far: reads come back
+  // short, here 3 bytes at most, and the Ctrl-Z ends the data all the same.
+  for (std::size_t limit : {std::size_t{3}, kBlockSize}) {
+    SCOPED_TRACE(limit);
+    MemoryFileSystem pipe;
+    pipe.add_file("DEFS.CON", "define A 1\r\ndefine B" + kCtrlZ + "2\r\ndefine C 3\r\n", FileKind::kFifo);
+    pipe.limit_read_size(limit);
+    OpenFiles pipe_files(pipe);
+    DefinitionsReader pipe_reader(pipe_files);
+    pipe_reader.open("DEFS.CON");
+    EXPECT_EQ(driver_view(pipe_reader),
+              (std::vector<std::string>{"item [define A 1]", "more", "item [define B]", "end"}));
+    for (const auto& r : pipe.log_of(Request::kRead)) EXPECT_EQ(r.asked, kBlockSize);
   }
 }
 
@@ -187,23 +183,17 @@ TEST_F(DefinitionsReaderTest, EndOfDataIsNeverLeftAgain) {
   };
   for (const Case& c : {Case{"physical end", "ab", "ab"}, Case{"Ctrl-Z", "ab" + kCtrlZ, "ab"}}) {
     SCOPED_TRACE(c.what);
-    MemoryFileSystem case_files;
-    FileChannels case_channels(case_files);
-    case_files.add_file("DEFS.CON", c.before);
-    open_for_input(case_channels, "DEFS.CON", kChannel);
-    std::string item;
-    read_item(case_channels, kChannel, item);
-    EXPECT_EQ(item, c.item);
-    EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
-    std::size_t reads_at_end = case_files.log_of(Request::kRead).size();
+    Reading reading(c.before);
+    EXPECT_EQ(reading.reader.read_item(), c.item);
+    EXPECT_TRUE(reading.reader.end_of_data_test());
+    std::size_t reads_at_end = reading.files.log_of(Request::kRead).size();
 
     // The file grows behind the reader's back: the end stays the end.
-    case_files.add_file("DEFS.CON", "ab define MORE 1\r\n");
-    EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
-    EXPECT_EQ(raised_error([&] { read_item(case_channels, kChannel, item); }),
-              errors::error::kInputPastEndOfFile);
-    EXPECT_TRUE(end_of_data_test(case_channels, kChannel));
-    EXPECT_EQ(case_files.log_of(Request::kRead).size(), reads_at_end);
+    reading.files.add_file("DEFS.CON", "ab define MORE 1\r\n");
+    EXPECT_TRUE(reading.reader.end_of_data_test());
+    EXPECT_EQ(raised_error([&] { reading.reader.read_item(); }), errors::error::kInputPastEndOfFile);
+    EXPECT_TRUE(reading.reader.end_of_data_test());
+    EXPECT_EQ(reading.files.log_of(Request::kRead).size(), reads_at_end);
   }
 }
 
@@ -214,16 +204,9 @@ TEST_F(DefinitionsReaderTest, FailedReadDuringEndOfDataTestRaisesItsError) {
   EXPECT_EQ(raised_error([&] { at_end(); }), errors::error::kPermissionDenied);
 }
 
-TEST_F(DefinitionsReaderTest, ReadOnAChannelThatIsNotAnInputChannel) {
-  open("ab\r\n");
-  std::string item;
-  EXPECT_EQ(raised_error([&] { read_item(channels, 3, item); }), errors::error::kBadFileNameOrNumber);
-  EXPECT_EQ(raised_error([&] { read_item(channels, 0, item); }), errors::error::kBadFileNameOrNumber);
-}
-
 TEST_F(DefinitionsReaderTest, OpenLooksUpTheNameWithoutRegardToLetterCase) {
   files.add_file("defs.con", "define LOWER 1\r\n");
-  open_for_input(channels, "DEFS.CON", kChannel);
+  reader.open("DEFS.CON");
   EXPECT_EQ(read(), "define LOWER 1");
   ASSERT_EQ(files.log_of(Request::kOpenRead).size(), 1U);
   EXPECT_EQ(files.log_of(Request::kOpenRead)[0].name, "defs.con");
@@ -232,26 +215,9 @@ TEST_F(DefinitionsReaderTest, OpenLooksUpTheNameWithoutRegardToLetterCase) {
 TEST_F(DefinitionsReaderTest, OpenWhoseLookupRunsOutOfMemoryOpensNothing) {
   files.add_file("defs.con", "define LOWER 1\r\n");
   files.fail_listing(host::memory::ListingFault::kOutOfMemory);
-  EXPECT_THROW(open_for_input(channels, "DEFS.CON", kChannel), std::bad_alloc);
-  EXPECT_EQ(channels.find(kChannel), nullptr);
+  EXPECT_THROW(reader.open("DEFS.CON"), std::bad_alloc);
+  EXPECT_TRUE(open_files.empty());
   EXPECT_TRUE(files.log_of(Request::kOpenRead).empty());
-}
-
-TEST_F(DefinitionsReaderTest, SecondOpenOfAnOpenChannelIsFileAlreadyOpen) {
-  open("x");
-  EXPECT_EQ(raised_error([&] { open_for_input(channels, "DEFS.CON", kChannel); }),
-            errors::error::kFileAlreadyOpen);
-}
-
-TEST_F(DefinitionsReaderTest, OpenWithABadChannelNumberOrNoNameAsksNothing) {
-  files.add_file("DEFS.CON", "x");
-  for (int number : {0, 256, -1}) {
-    SCOPED_TRACE(number);
-    EXPECT_EQ(raised_error([&] { open_for_input(channels, "DEFS.CON", number); }),
-              errors::error::kBadFileNameOrNumber);
-  }
-  EXPECT_EQ(raised_error([&] { open_for_input(channels, "", kChannel); }), errors::error::kBadFileNameOrNumber);
-  EXPECT_TRUE(files.log().empty());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
+#include <new>
+#include <span>
 
 #include "errors/run_time_error.h"
 #include "textfile/file_errors.h"
@@ -30,40 +31,72 @@ FileOpen open_or_create(host::FileSystem& files, const std::string& entry) {
   return opened;
 }
 
-OutputChannel& output_channel(FileChannels& channels, int number) {
-  Channel* channel = channels.find(number);
-  if (channel == nullptr) raise(errors::error::kBadFileNameOrNumber);
-  if (channel->mode != ChannelMode::kOutput) raise(errors::error::kBadFileMode);
-  return static_cast<OutputChannel&>(*channel);
+}  // namespace
+
+NamesWriter::NamesWriter(OpenFiles& open_files) : open_files_(open_files) {}
+
+NamesWriter::~NamesWriter() {
+  // Only reached with the file still open when the program is torn down
+  // without close_all() (tests), or after close_all() gave up for want of
+  // memory; give the handle back, writing nothing.
+  if (handle_ == host::kNoHandle) return;
+  try {
+    open_files_.files().close(handle_);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void NamesWriter::open(std::string_view name) {
+  host::FileSystem& files = open_files_.files();
+  std::string full_path = resolve_full_path(name, files);
+  std::string entry = find_directory_entry(name, files);
+
+  // "The same file" is the same file, whatever name or link leads to it, so
+  // DEFS.CON is never cut while it is read.
+  if (open_files_.holds(files.identify(entry), full_path)) raise(errors::error::kFileAlreadyOpen);
+
+  FileOpen opened = open_or_create(files, entry);
+  handle_ = opened.handle;
+  kind_ = opened.kind;
+  identity_ = opened.identity;
+  full_path_ = std::move(full_path);
+  fill_ = 0;
+  truncate_pending_ = true;
+  length_ = 0;
+  open_files_.add(*this);
+}
+
+void NamesWriter::release() {
+  handle_ = host::kNoHandle;
+  open_files_.remove(*this);
 }
 
 // Passes the buffer to the file in one write request. The fill count and the
 // truncate-pending mark are cleared before their requests, so nothing that
 // failed is tried again. The cut belongs to the first write-out: when it
 // fails, the block goes with it, as with a failed write, so that no new
-// byte lands over the old contents and a later Close all writes nothing.
-void flush(FileChannels& channels, OutputChannel& channel) {
-  host::FileSystem& files = channels.files();
-  std::size_t count = channel.fill;
-  channel.fill = 0;
-  if (channel.truncate_pending) {
-    channel.truncate_pending = false;
+// byte lands over the old contents and a later close() writes nothing.
+void NamesWriter::flush() {
+  host::FileSystem& files = open_files_.files();
+  std::size_t count = fill_;
+  fill_ = 0;
+  if (truncate_pending_) {
+    truncate_pending_ = false;
     // Only an ordinary file has old contents to cut; a device takes bytes.
-    if (channel.kind == host::FileKind::kRegular) {
-      FileCondition cut = files.cut_to_length(channel.handle, 0);
+    if (kind_ == host::FileKind::kRegular) {
+      FileCondition cut = files.cut_to_length(handle_, 0);
       if (cut != FileCondition::kNone) raise(write_error(cut));
     }
   }
   if (count == 0) return;
-  std::uint64_t length_before = channel.length;
-  host::BlockWrite written = files.write_block(channel.handle, std::span(channel.buffer.data(), count));
-  bool short_write = written.accepted < count &&
-                     (written.failure == FileCondition::kNone || written.failure == FileCondition::kNoRoom);
+  host::BlockWrite written = files.write_block(handle_, std::span(buffer_.data(), count));
+  bool short_write =
+      written.accepted < count && (written.failure == FileCondition::kNone || written.failure == FileCondition::kNoRoom);
   if (short_write) {
-    // The file keeps what was accepted; the channel is gone and the rest of
-    // the output with it.
-    files.close(channel.handle);
-    channels.release(channel.number);
+    // The file keeps what was accepted; it is closed and the rest of the
+    // output is gone with the buffer.
+    files.close(handle_);
+    release();
     raise(errors::error::kDiskFull);
   }
   if (written.failure != FileCondition::kNone) {
@@ -71,76 +104,48 @@ void flush(FileChannels& channels, OutputChannel& channel) {
     // took before the failure is cut off again, so no piece of a block sits
     // after the last whole one. The failure of the write is what is
     // reported, whether this cut works or not.
-    if (written.accepted > 0 && channel.kind == host::FileKind::kRegular) {
-      files.cut_to_length(channel.handle, length_before);
-    }
+    if (written.accepted > 0 && kind_ == host::FileKind::kRegular) files.cut_to_length(handle_, length_);
     raise(write_error(written.failure));
   }
-  channel.length += written.accepted;
+  length_ += written.accepted;
 }
 
-void put_byte(FileChannels& channels, OutputChannel& channel, std::uint8_t byte) {
-  if (channel.fill == kBlockSize) flush(channels, channel);
-  channel.buffer[channel.fill++] = byte;
-}
-
-// The same as put_byte() for each byte of the text of a line, copying as
-// many as the buffer has room for at a time: the buffer is written out at
-// the same moments, when a byte arrives while it is full.
-void put_line_text(FileChannels& channels, OutputChannel& channel, std::string_view bytes) {
+// The same as storing each byte in turn, writing the buffer out first
+// whenever a byte arrives while it is full.
+void NamesWriter::put(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (channel.fill == kBlockSize) flush(channels, channel);
-    std::size_t n = std::min(bytes.size(), kBlockSize - channel.fill);
-    std::memcpy(channel.buffer.data() + channel.fill, bytes.data(), n);
-    channel.fill += n;
+    if (fill_ == kBufferSize) flush();
+    std::size_t n = std::min(bytes.size(), kBufferSize - fill_);
+    std::memcpy(buffer_.data() + fill_, bytes.data(), n);
+    fill_ += n;
     bytes.remove_prefix(n);
   }
 }
 
-void close_channel(FileChannels& channels, Channel& channel) {
-  if (channel.mode == ChannelMode::kOutput) flush(channels, static_cast<OutputChannel&>(channel));
-  int number = channel.number;
-  FileCondition closed = channels.files().close(channel.handle);
-  channels.release(number);
+void NamesWriter::write_line(std::string_view prefix, std::string_view text) {
+  std::size_t length = prefix.size() + text.size() + 2;
+  if (length <= kBufferSize - fill_) {
+    // The whole line fits: no byte of it arrives while the buffer is full.
+    // The prefix is a byte or none, too short to be worth a call of memcpy.
+    std::uint8_t* to = buffer_.data() + fill_;
+    for (char byte : prefix) *to++ = static_cast<std::uint8_t>(byte);
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    to += text.size();
+    to[0] = 0x0D;
+    to[1] = 0x0A;
+    fill_ += length;
+    return;
+  }
+  put(prefix);
+  put(text);
+  put("\r\n");
+}
+
+void NamesWriter::close() {
+  flush();
+  FileCondition closed = open_files_.files().close(handle_);
+  release();
   if (closed != FileCondition::kNone) raise(write_error(closed));
-}
-
-}  // namespace
-
-void open_for_output(FileChannels& channels, std::string_view name, int number) {
-  if (number < 1 || number > kMaxChannel || name.empty()) raise(errors::error::kBadFileNameOrNumber);
-  host::FileSystem& files = channels.files();
-  std::string full_path = resolve_full_path(name, files);
-  std::string entry = find_directory_entry(name, files);
-
-  // "The same file" is the same file, whatever name or link leads to it, so
-  // DEFS.CON is never cut while it is read.
-  std::optional<host::FileIdentity> identity = files.identify(entry);
-  if (channels.find(number) != nullptr || channels.holds_file(identity, full_path)) {
-    raise(errors::error::kFileAlreadyOpen);
-  }
-
-  FileOpen opened = open_or_create(files, entry);
-  OutputChannel* channel = channels.make<OutputChannel>(number);
-  if (channel == nullptr) {
-    files.close(opened.handle);
-    raise(errors::error::kOutOfMemory);
-  }
-  channel->handle = opened.handle;
-  channel->kind = opened.kind;
-  channel->identity = opened.identity;
-  channel->full_path = std::move(full_path);
-}
-
-void write_line(FileChannels& channels, int number, std::string_view text) {
-  OutputChannel& channel = output_channel(channels, number);
-  put_line_text(channels, channel, text);
-  put_byte(channels, channel, 0x0D);
-  put_byte(channels, channel, 0x0A);
-}
-
-void close_all(FileChannels& channels) {
-  while (Channel* channel = channels.first_open()) close_channel(channels, *channel);
 }
 
 }  // namespace korvidal::textfile

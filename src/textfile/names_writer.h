@@ -1,29 +1,65 @@
-// The names writer: NAMES.H opened on an output channel, lines turned into
-// bytes through a 512-byte write buffer, and Close all.
+// The names writer: NAMES.H opened for writing, lines turned into bytes
+// through a 512-byte write buffer, written out when the program ends.
 //
 // An existing NAMES.H is reused in place and keeps its old contents until
 // the first write-out, which cuts it to length zero first. The buffer goes
 // to the file only when a byte arrives while it is full, and its last 1 to
-// 512 bytes at Close all; nothing is added when the file is closed.
+// 512 bytes at close(); nothing is added when the file is closed.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "textfile/file_channels.h"
+#include "host/file_system.h"
+#include "textfile/open_files.h"
 
 namespace korvidal::textfile {
 
-// Opens `name` for writing on channel `number`, creating it when it does
-// not exist. Raises 55 when an open channel already holds the same file,
-// and the run-time error of any failure to open or create it.
-void open_for_output(FileChannels& channels, std::string_view name, int number);
+class NamesWriter final : public OpenFile {
+ public:
+  static constexpr std::size_t kBufferSize = 512;
 
-// Appends `text`, then CR LF, to the output of channel `number`.
-void write_line(FileChannels& channels, int number, std::string_view text);
+  explicit NamesWriter(OpenFiles& open_files);
+  ~NamesWriter();
+  NamesWriter(const NamesWriter&) = delete;
+  NamesWriter& operator=(const NamesWriter&) = delete;
 
-// Writes out and closes every open channel, lowest number first. A failure
-// raises its run-time error after the failing channel has been released or
-// has nothing left to write, so that a second Close all comes to an end.
-void close_all(FileChannels& channels);
+  // Opens `name` for writing, creating it when it does not exist. Raises 55
+  // when an open file is the same file, and the run-time error of any
+  // failure to open or create it.
+  void open(std::string_view name);
+
+  // Appends `prefix`, then `text`, then CR LF to the output.
+  void write_line(std::string_view prefix, std::string_view text);
+  void write_line(std::string_view text) { write_line({}, text); }
+
+  // Writes out what the buffer holds (cutting the old contents away first,
+  // the first time) and closes the file. After a short write (61) the file
+  // is closed and off the list already; after another failure the buffer
+  // is empty, so the next close() writes nothing more.
+  void close() override;
+
+  const std::string& full_path() const override { return full_path_; }
+  const host::FileIdentity& identity() const override { return identity_; }
+
+ private:
+  void flush();
+  void put(std::string_view bytes);
+  void release();
+
+  OpenFiles& open_files_;
+  host::FileHandle handle_ = host::kNoHandle;
+  host::FileKind kind_ = host::FileKind::kRegular;
+  host::FileIdentity identity_;
+  std::string full_path_;
+
+  std::array<std::uint8_t, kBufferSize> buffer_{};
+  std::size_t fill_ = 0;
+  bool truncate_pending_ = true;
+  std::uint64_t length_ = 0;  // bytes placed in the file since the cut
+};
 
 }  // namespace korvidal::textfile

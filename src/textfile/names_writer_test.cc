@@ -23,9 +23,6 @@ using host::memory::MemoryFileSystem;
 using host::memory::Request;
 using host::memory::RequestRecord;
 
-constexpr int kInput = 1;
-constexpr int kOutput = 2;
-
 // The sizes of the write requests made so far.
 std::vector<std::size_t> write_sizes(const MemoryFileSystem& files) {
   std::vector<std::size_t> sizes;
@@ -42,19 +39,28 @@ std::vector<Request> requests_on(const MemoryFileSystem& files, const std::strin
   return kinds;
 }
 
+// A writer on a file system of its own, DEFS.CON not open.
+struct Writing {
+  MemoryFileSystem files;
+  OpenFiles open_files{files};
+  NamesWriter writer{open_files};
+};
+
 class NamesWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     files.add_file("DEFS.CON", "define A 1\r\n");
-    open_for_input(channels, "DEFS.CON", kInput);
+    reader.open("DEFS.CON");
   }
 
-  void open_names() { open_for_output(channels, "NAMES.H", kOutput); }
+  void open_names() { writer.open("NAMES.H"); }
 
   void write(const std::string& text) {
-    write_line(channels, kOutput, text);
+    writer.write_line(text);
     expected += text + "\r\n";
   }
+
+  void close_all() { open_files.close_all(); }
 
   // Writes lines of varied text that make `total` bytes of output in all
   // (total >= 2).
@@ -70,8 +76,10 @@ class NamesWriterTest : public ::testing::Test {
   }
 
   MemoryFileSystem files;
-  FileChannels channels{files};
-  std::string expected;  // every byte handed to Write line, with its CR LF
+  OpenFiles open_files{files};
+  DefinitionsReader reader{open_files};
+  NamesWriter writer{open_files};
+  std::string expected;  // every byte handed to write_line(), with its CR LF
 };
 
 TEST_F(NamesWriterTest, BlocksReachTheFileOnlyWhenAByteArrivesAtAFullBuffer) {
@@ -91,34 +99,42 @@ TEST_F(NamesWriterTest, BlocksReachTheFileOnlyWhenAByteArrivesAtAFullBuffer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.total);
-    MemoryFileSystem case_files;
-    FileChannels case_channels(case_files);
-    open_for_output(case_channels, "NAMES.H", kOutput);
-    std::string all;
-    for (std::size_t left = c.total; left > 0;) {
-      std::size_t line = std::min<std::size_t>(left, 77);
-      if (left - line == 1) --line;  // every line needs its two line-end bytes
-      std::string text(line - 2, static_cast<char>('A' + left % 26));
-      write_line(case_channels, kOutput, text);
-      all += text + "\r\n";
-      left -= line;
-    }
-    ASSERT_EQ(all.size(), c.total);
-    EXPECT_EQ(write_sizes(case_files), c.writes_before_close);
-    EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, 512 * c.writes_before_close.size()));
+    for (bool prefixed : {false, true}) {
+      SCOPED_TRACE(prefixed ? "lines with a prefix" : "lines without one");
+      Writing w;
+      w.writer.open("NAMES.H");
+      std::string all;
+      for (std::size_t left = c.total; left > 0;) {
+        std::size_t line = std::min<std::size_t>(left, 77);
+        if (left > line && left - line < 3) line -= 3;  // room for a whole last line: its line end, its prefix
+        bool with_prefix = prefixed && line >= 3;
+        std::string text(line - 2 - (with_prefix ? 1 : 0), static_cast<char>('A' + left % 26));
+        if (with_prefix) {
+          w.writer.write_line("#", text);
+          all += "#" + text + "\r\n";
+        } else {
+          w.writer.write_line(text);
+          all += text + "\r\n";
+        }
+        left -= line;
+      }
+      ASSERT_EQ(all.size(), c.total);
+      EXPECT_EQ(write_sizes(w.files), c.writes_before_close);
+      EXPECT_EQ(w.files.contents("NAMES.H"), all.substr(0, 512 * c.writes_before_close.size()));
 
-    close_all(case_channels);
-    std::vector<std::size_t> all_writes = c.writes_before_close;
-    all_writes.insert(all_writes.end(), c.writes_at_close.begin(), c.writes_at_close.end());
-    EXPECT_EQ(write_sizes(case_files), all_writes);
-    EXPECT_EQ(case_files.contents("NAMES.H"), all);
+      w.open_files.close_all();
+      std::vector<std::size_t> all_writes = c.writes_before_close;
+      all_writes.insert(all_writes.end(), c.writes_at_close.begin(), c.writes_at_close.end());
+      EXPECT_EQ(write_sizes(w.files), all_writes);
+      EXPECT_EQ(w.files.contents("NAMES.H"), all);
+    }
   }
 }
 
 TEST_F(NamesWriterTest, NewFileIsCreatedClosedAndOpenedAgainThenCutBeforeItsFirstByte) {
   open_names();
   write_output_of(600);
-  close_all(channels);
+  close_all();
   EXPECT_EQ(requests_on(files, "NAMES.H"),
             (std::vector<Request>{Request::kOpenWrite, Request::kCreate, Request::kOpenWrite, Request::kCut,
                                   Request::kWrite, Request::kWrite, Request::kClose}));
@@ -133,7 +149,7 @@ TEST_F(NamesWriterTest, LongerOldFileKeepsItsBytesUntilTheFirstBlockAndThenNoneO
   EXPECT_EQ(files.contents("NAMES.H"), old);  // nothing written at the open or before the 513th byte
   write("x");                                 // bytes 513 to 515
   EXPECT_EQ(files.contents("NAMES.H"), expected.substr(0, 512));
-  close_all(channels);
+  close_all();
   EXPECT_EQ(files.contents("NAMES.H"), expected);
   EXPECT_EQ(files.log_of(Request::kCreate).size(), 0U);
 }
@@ -141,7 +157,7 @@ TEST_F(NamesWriterTest, LongerOldFileKeepsItsBytesUntilTheFirstBlockAndThenNoneO
 TEST_F(NamesWriterTest, OldFileIsCutEvenWhenNothingIsWritten) {
   files.add_file("NAMES.H", "old line\r\n");
   open_names();
-  close_all(channels);
+  close_all();
   EXPECT_EQ(files.contents("NAMES.H"), "");
   EXPECT_EQ(requests_on(files, "NAMES.H"),
             (std::vector<Request>{Request::kOpenWrite, Request::kCut, Request::kClose}));
@@ -151,7 +167,7 @@ TEST_F(NamesWriterTest, DeviceIsWrittenWithoutACut) {
   files.add_file("NAMES.H", "", FileKind::kCharacterDevice);
   open_names();
   write_output_of(700);
-  close_all(channels);
+  close_all();
   EXPECT_EQ(files.log_of(Request::kCut).size(), 0U);
   EXPECT_EQ(write_sizes(files), (std::vector<std::size_t>{512, 188}));
 }
@@ -159,8 +175,8 @@ TEST_F(NamesWriterTest, DeviceIsWrittenWithoutACut) {
 TEST_F(NamesWriterTest, LongLineIsWrittenWholeWithOneLineEnd) {
   open_names();
   const std::string line = "#define LONG " + std::string(287, 'L');  // 300 bytes
-  write_line(channels, kOutput, line);
-  close_all(channels);
+  writer.write_line(line);
+  close_all();
   EXPECT_EQ(files.contents("NAMES.H"), line + "\r\n");
 }
 
@@ -169,23 +185,23 @@ TEST_F(NamesWriterTest, EveryByteValuePassesUnchangedAndNothingIsAddedAtClose) {
   for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
   const std::string line = "#define\tTAB \x1A\x80\xFF";
   open_names();
-  write_line(channels, kOutput, line);
-  write_line(channels, kOutput, every_byte);
-  write_line(channels, kOutput, "");
-  close_all(channels);
-  EXPECT_EQ(files.contents("NAMES.H"), line + "\r\n" + every_byte + "\r\n" + "\r\n");
+  writer.write_line(line);
+  writer.write_line(every_byte);
+  writer.write_line("");
+  writer.write_line("#", every_byte);
+  close_all();
+  EXPECT_EQ(files.contents("NAMES.H"), line + "\r\n" + every_byte + "\r\n" + "\r\n" + "#" + every_byte + "\r\n");
 }
 
 TEST_F(NamesWriterTest, SameFileAsTheOpenInputIsFileAlreadyOpen) {
-  // Another name for DEFS.CON, or the channel number of DEFS.CON.
+  // Another name for DEFS.CON.
   files.add_link("names.h", "DEFS.CON");
   EXPECT_EQ(raised_error([&] { open_names(); }), errors::error::kFileAlreadyOpen);
-  EXPECT_EQ(raised_error([&] { open_for_output(channels, "OTHER.H", kInput); }), errors::error::kFileAlreadyOpen);
-  close_all(channels);
+  close_all();
   EXPECT_EQ(files.contents("DEFS.CON"), "define A 1\r\n");
   EXPECT_EQ(files.log_of(Request::kOpenWrite).size(), 0U);
   EXPECT_EQ(files.log_of(Request::kCreate).size(), 0U);
-  EXPECT_FALSE(files.exists("OTHER.H"));
+  EXPECT_EQ(files.open_handles(), 0);
 }
 
 TEST_F(NamesWriterTest, ExistingNameIsFoundWhateverItsLetterCase) {
@@ -207,13 +223,13 @@ TEST_F(NamesWriterTest, ExistingNameIsFoundWhateverItsLetterCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryFileSystem case_files;
-    FileChannels case_channels(case_files);
+    Writing w;
+    MemoryFileSystem& case_files = w.files;
     for (const std::string& entry : c.entries) case_files.add_file(entry, "old " + entry);
     case_files.fail_listing(c.listing);
-    open_for_output(case_channels, "NAMES.H", kOutput);
-    write_line(case_channels, kOutput, "#define X 1");
-    close_all(case_channels);
+    w.writer.open("NAMES.H");
+    w.writer.write_line("#define X 1");
+    w.open_files.close_all();
     EXPECT_EQ(case_files.contents(c.written), "#define X 1\r\n");
     for (const std::string& entry : c.entries) {
       if (entry != c.written) {
@@ -225,29 +241,29 @@ TEST_F(NamesWriterTest, ExistingNameIsFoundWhateverItsLetterCase) {
   }
 }
 
-TEST_F(NamesWriterTest, ShortWriteIsDiskFullWithTheChannelReleased) {
+TEST_F(NamesWriterTest, ShortWriteIsDiskFullWithTheFileClosed) {
   for (FileCondition why : {FileCondition::kNoRoom, FileCondition::kNone}) {
     SCOPED_TRACE(host::condition_name(why));
-    MemoryFileSystem case_files;
-    FileChannels case_channels(case_files);
-    open_for_output(case_channels, "NAMES.H", kOutput);
+    Writing w;
+    MemoryFileSystem& case_files = w.files;
+    w.writer.open("NAMES.H");
     case_files.limit_space(700, why);
     std::string all;
     std::optional<errors::ErrorCode> failed;
     for (int i = 0; i < 20 && !failed; ++i) {
       std::string text = "#define NAME_" + std::to_string(i) + " " + std::string(80, 'n');
-      failed = raised_error([&] { write_line(case_channels, kOutput, text); });
+      failed = raised_error([&] { w.writer.write_line(text); });
       all += text + "\r\n";
     }
     EXPECT_EQ(failed, errors::error::kDiskFull);
     EXPECT_EQ(write_sizes(case_files), (std::vector<std::size_t>{512, 512}));
-    EXPECT_EQ(case_channels.find(kOutput), nullptr);
+    EXPECT_TRUE(w.open_files.empty());
     EXPECT_EQ(case_files.open_handles(), 0);
     EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, 700));
 
-    // The termination path's Close all has nothing left to write or close.
+    // The termination path's close_all() has nothing left to write or close.
     std::size_t requests = case_files.log().size();
-    EXPECT_EQ(raised_error([&] { close_all(case_channels); }), std::nullopt);
+    EXPECT_EQ(raised_error([&] { w.open_files.close_all(); }), std::nullopt);
     EXPECT_EQ(case_files.log().size(), requests);
     EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, 700));
   }
@@ -257,7 +273,8 @@ TEST_F(NamesWriterTest, LookupOutOfMemoryOpensAndCreatesNothing) {
   files.add_file("Names.H", "old");
   files.fail_listing(host::memory::ListingFault::kOutOfMemory, 1);
   EXPECT_THROW(open_names(), std::bad_alloc);
-  EXPECT_EQ(channels.find(kOutput), nullptr);
+  close_all();  // DEFS.CON alone
+  EXPECT_EQ(files.open_handles(), 0);
   EXPECT_EQ(files.log_of(Request::kOpenWrite).size(), 0U);
   EXPECT_EQ(files.log_of(Request::kCreate).size(), 0U);
   EXPECT_FALSE(files.exists("NAMES.H"));
@@ -284,27 +301,27 @@ TEST_F(NamesWriterTest, FailedWriteLeavesNoPartOfItsBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.output) + " bytes, room " + std::to_string(c.room) + ", " +
                  host::condition_name(c.condition));
-    MemoryFileSystem case_files;
-    FileChannels case_channels(case_files);
+    Writing w;
+    MemoryFileSystem& case_files = w.files;
     case_files.add_file("NAMES.H", std::string(5000, 'O'));
-    open_for_output(case_channels, "NAMES.H", kOutput);
+    w.writer.open("NAMES.H");
     case_files.limit_space(c.room, c.condition);
     std::string all;
     std::optional<errors::ErrorCode> failed;
     for (std::size_t left = c.output; left > 0 && !failed;) {
       std::size_t line = std::min<std::size_t>(left, 100);
       std::string text(line - 2, static_cast<char>('a' + left % 26));
-      failed = raised_error([&] { write_line(case_channels, kOutput, text); });
+      failed = raised_error([&] { w.writer.write_line(text); });
       all += text + "\r\n";
       left -= line;
     }
-    if (!failed) failed = raised_error([&] { close_all(case_channels); });
+    if (!failed) failed = raised_error([&] { w.open_files.close_all(); });
     EXPECT_EQ(failed, c.error);
     EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, c.kept));
 
-    // The termination path's Close all writes nothing more and closes it.
+    // The termination path's close_all() writes nothing more and closes it.
     std::size_t writes = case_files.log_of(Request::kWrite).size();
-    EXPECT_EQ(raised_error([&] { close_all(case_channels); }), std::nullopt);
+    EXPECT_EQ(raised_error([&] { w.open_files.close_all(); }), std::nullopt);
     EXPECT_EQ(case_files.log_of(Request::kWrite).size(), writes);
     EXPECT_EQ(case_files.open_handles(), 0);
     EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, c.kept));
@@ -315,11 +332,11 @@ TEST_F(NamesWriterTest, ShortWriteAtTheFinalWriteOutEndsTheSecondPass) {
   open_names();
   write_output_of(300);
   files.limit_space(100);
-  EXPECT_EQ(raised_error([&] { close_all(channels); }), errors::error::kDiskFull);
+  EXPECT_EQ(raised_error([&] { close_all(); }), errors::error::kDiskFull);
   EXPECT_EQ(files.contents("NAMES.H"), expected.substr(0, 100));
-  EXPECT_EQ(files.open_handles(), 0);  // DEFS.CON (channel 1) was closed first
+  EXPECT_EQ(files.open_handles(), 0);  // DEFS.CON, opened first, was closed first
   std::size_t requests = files.log().size();
-  EXPECT_EQ(raised_error([&] { close_all(channels); }), std::nullopt);
+  EXPECT_EQ(raised_error([&] { close_all(); }), std::nullopt);
   EXPECT_EQ(files.log().size(), requests);
 }
 
@@ -340,45 +357,21 @@ TEST_F(NamesWriterTest, RefusedWriteOrCloseRaisesOnceAndTheSecondPassEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(host::memory::request_name(c.request)) + ": " + host::condition_name(c.condition));
-    MemoryFileSystem case_files;
-    FileChannels case_channels(case_files);
+    Writing w;
+    MemoryFileSystem& case_files = w.files;
     case_files.add_file("NAMES.H", "old");
-    open_for_output(case_channels, "NAMES.H", kOutput);
-    write_line(case_channels, kOutput, line);
+    w.writer.open("NAMES.H");
+    w.writer.write_line(line);
     case_files.fail_next(c.request, "NAMES.H", c.condition);
-    EXPECT_EQ(raised_error([&] { close_all(case_channels); }), c.error);
+    EXPECT_EQ(raised_error([&] { w.open_files.close_all(); }), c.error);
 
     std::size_t writes = case_files.log_of(Request::kWrite).size();
-    EXPECT_EQ(raised_error([&] { close_all(case_channels); }), std::nullopt);
+    EXPECT_EQ(raised_error([&] { w.open_files.close_all(); }), std::nullopt);
     EXPECT_EQ(case_files.log_of(Request::kWrite).size(), writes);
-    EXPECT_EQ(case_channels.first_open(), nullptr);
+    EXPECT_TRUE(w.open_files.empty());
     EXPECT_EQ(case_files.open_handles(), 0);
     EXPECT_EQ(case_files.contents("NAMES.H"), c.left_in_file);
   }
-}
-
-TEST_F(NamesWriterTest, WriteLineOnAWrongChannelWritesNothing) {
-  open_names();
-  EXPECT_EQ(raised_error([&] { write_line(channels, kInput, "x"); }), errors::error::kBadFileMode);
-  for (int number : {0, 3, 255, 256, -1}) {
-    SCOPED_TRACE(number);
-    EXPECT_EQ(raised_error([&] { write_line(channels, number, "x"); }), errors::error::kBadFileNameOrNumber);
-  }
-  close_all(channels);
-  EXPECT_EQ(files.contents("NAMES.H"), "");
-  EXPECT_EQ(files.contents("DEFS.CON"), "define A 1\r\n");
-}
-
-TEST_F(NamesWriterTest, OpenWithABadChannelNumberOrNoNameAsksNothing) {
-  std::size_t requests = files.log().size();
-  for (int number : {0, 256, -1}) {
-    SCOPED_TRACE(number);
-    EXPECT_EQ(raised_error([&] { open_for_output(channels, "NAMES.H", number); }),
-              errors::error::kBadFileNameOrNumber);
-  }
-  EXPECT_EQ(raised_error([&] { open_for_output(channels, "", kOutput); }), errors::error::kBadFileNameOrNumber);
-  EXPECT_EQ(files.log().size(), requests);
-  EXPECT_FALSE(files.exists("NAMES.H"));
 }
 
 }  // namespace

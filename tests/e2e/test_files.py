@@ -55,18 +55,20 @@ class DefinitionsFileTest(KorvidalTestCase):
         self.assertReports(run, CONVERTING_SHOWN, DEVICE_IO_ERROR)
         self.assertEqual(read_file(folder, "NAMES.H"), HEADER)
 
-    def test_definitions_from_a_fifo(self):
-        # A FIFO is read like a device: a Ctrl-Z byte from it is data, and the
-        # data ends only when the writer closes it.
+    def test_definitions_from_a_fifo_end_at_their_first_ctrl_z(self):
+        # A FIFO is not a device: its first Ctrl-Z byte ends the data, while
+        # the writer still holds its end open, and nothing after it is read.
         folder = make_folder(self)
         fifo = os.path.join(folder, "DEFS.CON")
         os.mkfifo(fifo)
         with open_fifo_writer(fifo) as writer:
             process = start_program(self, folder)
-            writer.write(b"define A\x1a1\r\n")
+            writer.write(b"define A 1\r\n")
             shown = read_output_until(process, CONVERTING_SHOWN)
-            writer.write(b"define B 2\r\n")
-        self.assertNormalEnd(finish(process, shown), names_h(b"define A\x1a1", b"define B 2"), folder)
+            writer.write(b"define B\x1a 2\r\ndefine C 3\r\n")
+            # Collected before the writer closes: the Ctrl-Z alone ends it.
+            run = finish(process, shown)
+        self.assertNormalEnd(run, names_h(b"define A 1", b"define B"), folder)
 
     def test_interrupt_signal_does_not_stop_the_conversion(self):
         folder = make_folder(self)

@@ -4,18 +4,19 @@
 // order, and the exit prompt.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "app/texts.h"
 #include "errors/message_table.h"
 
 namespace korvidal::app::testing {
 
-inline const std::string kNamesHeaders = text::kHeader1 + "\r\n" + text::kHeader2 + "\r\n";
+inline const std::string kNamesHeaders = std::string(text::kHeader1) + "\r\n" + std::string(text::kHeader2) + "\r\n";
 
-inline const std::vector<std::string> kShownLines = {
+inline constexpr std::array<std::string_view, 8> kShownLines = {
     text::kTitle,         text::kPrompt,     "",
     text::kOpeningDefinitions, text::kOpeningNames, text::kConverting,
     text::kClosing1,      text::kClosing2,
@@ -31,7 +32,10 @@ inline constexpr std::size_t kAllLines = 8;
 // The first `lines` message lines as bytes on a redirected standard output.
 inline std::string shown(std::size_t lines) {
   std::string out;
-  for (std::size_t i = 0; i < lines; ++i) out += kShownLines[i] + "\r\n";
+  for (std::size_t i = 0; i < lines; ++i) {
+    out += kShownLines[i];
+    out += "\r\n";
+  }
   return out;
 }
 

@@ -1,0 +1,58 @@
+// The files the program has open, in the order they were opened: DEFS.CON
+// (definitions_reader.h) and NAMES.H (names_writer.h). The list answers
+// whether a file is open already, and close_all() closes everything on it
+// when the program ends.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "host/file_system.h"
+
+namespace korvidal::textfile {
+
+// One open file as the list sees it.
+class OpenFile {
+ public:
+  // Writes out what is still buffered, closes the file and takes it off
+  // the list; raises the run-time error of a failed request after the
+  // file is off the list or has nothing left to write.
+  virtual void close() = 0;
+
+  virtual const std::string& full_path() const = 0;
+  virtual const host::FileIdentity& identity() const = 0;
+
+ protected:
+  ~OpenFile() = default;
+};
+
+class OpenFiles {
+ public:
+  explicit OpenFiles(host::FileSystem& files) : files_(files) {}
+  OpenFiles(const OpenFiles&) = delete;
+  OpenFiles& operator=(const OpenFiles&) = delete;
+
+  host::FileSystem& files() const { return files_; }
+
+  // True when an open file is the file `identity` (when known) or has the
+  // same full path.
+  bool holds(const std::optional<host::FileIdentity>& identity, const std::string& full_path) const;
+
+  // `file` has been opened / closed.
+  void add(OpenFile& file);
+  void remove(const OpenFile& file);
+
+  // Closes every open file, the first opened first.
+  void close_all();
+
+  bool empty() const { return count_ == 0; }
+
+ private:
+  host::FileSystem& files_;
+  std::array<OpenFile*, 2> open_{};
+  std::size_t count_ = 0;
+};
+
+}  // namespace korvidal::textfile
