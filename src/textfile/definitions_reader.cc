@@ -17,7 +17,6 @@ namespace {
 // What take() answers at the end of data.
 constexpr int kEndOfData = -1;
 
-constexpr int kCtrlZ = 0x1A;
 constexpr int kCr = 0x0D;
 constexpr int kLf = 0x0A;
 constexpr int kSpace = 0x20;
@@ -145,7 +144,7 @@ inline void DefinitionsReader::gather_run() {
 }
 
 // Gathers a plain item from `byte` on.
-DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
+inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
   for (;;) {
     switch (byte) {
       case kEndOfData: return PlainEnd::kAtEndOfData;
@@ -210,7 +209,7 @@ void DefinitionsReader::finish_after_text() {
 // The item within the gathered bytes: leading spaces, TABs and line feeds
 // go; a leading quote keeps only what lies up to the next quote; otherwise
 // trailing spaces go.
-std::string_view DefinitionsReader::trimmed() const {
+inline std::string_view DefinitionsReader::trimmed() const {
   const char* text = item_.data();
   std::size_t first = 0;
   std::size_t end = gathered_;
@@ -259,7 +258,7 @@ std::string_view DefinitionsReader::read_item() {
   return trimmed();
 }
 
-bool DefinitionsReader::end_of_data_test() {
+bool DefinitionsReader::end_of_data_at_buffer_end() {
   if (take() == kEndOfData) return true;
   give_back();
   return false;

@@ -45,7 +45,12 @@ class DefinitionsReader final : public OpenFile {
   std::string_view read_item();
 
   // True when the end of data comes before any further byte; takes nothing.
-  bool end_of_data_test();
+  bool end_of_data_test() {
+    // A byte waiting in the buffer that does not end the data answers at
+    // once; the driver asks after every item.
+    if (data_remaining_ && position_ < fill_ && (buffer_[position_] != kCtrlZ || !ctrl_z_ends_data_)) return false;
+    return end_of_data_at_buffer_end();
+  }
 
   // Gives the file back; there is nothing to write.
   void close() override;
@@ -63,6 +68,9 @@ class DefinitionsReader final : public OpenFile {
   // (used up), or at the end of data.
   enum class PlainEnd : std::uint8_t { kAtCarriageReturn, kAfterLineEnd, kAtComma, kAtEndOfData };
 
+  static constexpr std::uint8_t kCtrlZ = 0x1A;
+
+  bool end_of_data_at_buffer_end();
   int take();
   void give_back() { --position_; }
   bool refill();

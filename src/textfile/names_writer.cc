@@ -122,20 +122,9 @@ void NamesWriter::put(std::string_view bytes) {
   }
 }
 
-void NamesWriter::write_line(std::string_view prefix, std::string_view text) {
-  std::size_t length = prefix.size() + text.size() + 2;
-  if (length <= kBufferSize - fill_) {
-    // The whole line fits: no byte of it arrives while the buffer is full.
-    // The prefix is a byte or none, too short to be worth a call of memcpy.
-    std::uint8_t* to = buffer_.data() + fill_;
-    for (char byte : prefix) *to++ = static_cast<std::uint8_t>(byte);
-    if (!text.empty()) std::memcpy(to, text.data(), text.size());
-    to += text.size();
-    to[0] = 0x0D;
-    to[1] = 0x0A;
-    fill_ += length;
-    return;
-  }
+// A line that does not fit the buffer: byte by byte as far as the moments
+// of the write-outs go.
+void NamesWriter::write_line_across_blocks(std::string_view prefix, std::string_view text) {
   put(prefix);
   put(text);
   put("\r\n");

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,22 @@ class NamesWriter final : public OpenFile {
   void open(std::string_view name);
 
   // Appends `prefix`, then `text`, then CR LF to the output.
-  void write_line(std::string_view prefix, std::string_view text);
+  void write_line(std::string_view prefix, std::string_view text) {
+    std::size_t length = prefix.size() + text.size() + 2;
+    if (length > kBufferSize - fill_) {
+      write_line_across_blocks(prefix, text);
+      return;
+    }
+    // The whole line fits: no byte of it arrives while the buffer is full.
+    // The prefix is a byte or none, too short to be worth a call of memcpy.
+    std::uint8_t* to = buffer_.data() + fill_;
+    for (char byte : prefix) *to++ = static_cast<std::uint8_t>(byte);
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    to += text.size();
+    to[0] = 0x0D;
+    to[1] = 0x0A;
+    fill_ += length;
+  }
   void write_line(std::string_view text) { write_line({}, text); }
 
   // Writes out what the buffer holds (cutting the old contents away first,
@@ -46,6 +62,7 @@ class NamesWriter final : public OpenFile {
   const host::FileIdentity& identity() const override { return identity_; }
 
  private:
+  void write_line_across_blocks(std::string_view prefix, std::string_view text);
   void flush();
   void put(std::string_view bytes);
   void release();
