@@ -1,12 +1,14 @@
 // The program's entry point on a POSIX host: builds the host services and
 // hands them to the program, whose exit code is the process's.
 #include "app/program.h"
+#include "host/posix/address_space_reserve.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_standard_handles.h"
 #include "host/posix/posix_system_services.h"
 #include "host/posix/posix_terminal.h"
 
 int main() {
+  korvidal::host::posix::give_back_address_space_reserve();
   // Before anything is opened: a closed standard descriptor gets the null
   // device, so that no file of the program takes its number.
   korvidal::host::posix::ClosedStandardDescriptors closed = korvidal::host::posix::fill_closed_standard_descriptors();
