@@ -125,7 +125,7 @@ TEST(ConversionDriverTest, StatementsOfTheCasesReportTheDriversLocations) {
 
 TEST(ConversionDriverTest, NothingIsReadAfterTheStopMarker) {
   // The stop marker ends the first block; the next block would be read by
-  // any further Read item or End-of-data test, and that read fails.
+  // any further read_item() or end_of_data_test(), and that read fails.
   MemoryProgram program;
   program.files.add_file("DEFS.CON", "define A 1\r\n// EOF\r\n" + std::string(600, 'z'));
   program.files.fail_next(Request::kRead, "DEFS.CON", host::FileCondition::kHardwareFault, 1);

@@ -238,7 +238,7 @@ TEST(FileErrorsTest, CutOfTheOldNamesH) {
   for (const ConditionRow& row : kRefusalRows) {
     // The cut is not tried again and the block it came with is lost, as with
     // a failed write: the old file stays as it was, with no new byte over it,
-    // and the second pass of Close all writes nothing.
+    // and the second pass of close_all() writes nothing.
     expect_outcome(row, Request::kCut, "NAMES.H", 0, Scenario{long_defs(), kOldNames, {}},
                    shown(kUpToConverting) + report(row.error, location::kWriteDefine), kOldNames);
     expect_outcome(row, Request::kCut, "NAMES.H", 0, Scenario{kSmallDefs, kOldNames, {}},
@@ -248,8 +248,8 @@ TEST(FileErrorsTest, CutOfTheOldNamesH) {
 
 TEST(FileErrorsTest, CloseOfNamesH) {
   for (const ConditionRow& row : kRefusalRows) {
-    // The bytes were written before the close failed; the channel is
-    // released, so the second pass of Close all has nothing to do.
+    // The bytes were written before the close failed; the file is off
+    // the list of open files, so the second pass of close_all() has nothing to do.
     expect_outcome(row, Request::kClose, "NAMES.H", 0, Scenario{kSmallDefs, kOldNames, {}},
                    shown(kAllLines) + report(row.error, location::kNormalEnd), kHeaders + "#define A 1\r\n");
   }
@@ -300,10 +300,10 @@ TEST(FileErrorsTest, ReadingDefsCon) {
       {FileCondition::kNoFreeHandle, e::kPathFileAccessError},
   });
   for (const ConditionRow& row : rows) {
-    // The first block, read by Read item: NAMES.H holds its header lines.
+    // The first block, read by read_item(): NAMES.H holds its header lines.
     expect_outcome(row, Request::kRead, "DEFS.CON", 0, Scenario{kSmallDefs, kOldNames, {}},
                    shown(kUpToConverting) + report(row.error, location::kReadItem), kHeaders);
-    // The refill made by the End-of-data test after the only line.
+    // The refill made by end_of_data_test() after the only line.
     expect_outcome(row, Request::kRead, "DEFS.CON", 1, Scenario{kSmallDefs, kOldNames, {}},
                    shown(kUpToConverting) + report(row.error, location::kEndOfDataTest),
                    kHeaders + "#define A 1\r\n");

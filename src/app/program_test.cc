@@ -352,13 +352,13 @@ TEST(ProgramTest, FailedAllocationIsOutOfMemoryThroughTheOneTerminationPath) {
        {location::kOpenDefinitions}, std::nullopt},
       {"opening NAMES.H", Request::kOpenWrite, "NAMES.H", 0, 1, kUpToOpeningNames, {location::kOpenNames},
        std::nullopt},
-      // Close all still writes out the header lines.
+      // close_all() still writes out the header lines.
       {"reading DEFS.CON", Request::kRead, "DEFS.CON", 0, 1, kUpToConverting, {location::kReadItem},
        kNamesHeaders},
       // The block goes with the failed write, as with any failed write;
       // the old contents were cut before it.
       {"the final write-out", Request::kWrite, "NAMES.H", 0, 1, kAllLines, {location::kNormalEnd}, ""},
-      // The second pass of Close all closes it.
+      // The second pass of close_all() closes it.
       {"closing NAMES.H", Request::kClose, "NAMES.H", 0, 1, kAllLines, {location::kNormalEnd}, names},
       // Failing for good: the second failure ends the closing, and the
       // program ends all the same; only its handle stays open.

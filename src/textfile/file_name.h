@@ -1,5 +1,5 @@
-// The file-name rules shared by DEFS.CON and NAMES.H: the full path kept in
-// a channel, the checks that make a name bad, and the case-blind lookup that
+// The file-name rules shared by DEFS.CON and NAMES.H: the full path kept
+// for an open file, the checks that make a name bad, and the case-blind lookup that
 // finds the directory entry a DOS name stands for.
 #pragma once
 

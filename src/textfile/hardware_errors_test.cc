@@ -4,41 +4,41 @@
 
 #include <optional>
 
-namespace korvidal::textfile {
+#include "textfile/file_errors.h"
 
-using errors::ErrorCode;
-namespace error = errors::error;
+namespace korvidal::textfile {
 namespace {
 
 using host::FileCondition;
 
-TEST(HardwareErrorsTest, EveryHardwareConditionHasItsErrorAndNoOtherConditionHasOne) {
-  struct Row {
-    FileCondition condition;
-    std::optional<ErrorCode> error;
-  };
-  const Row rows[] = {
-      {FileCondition::kSharingConflict, error::kPermissionDenied},
-      {FileCondition::kWriteProtected, error::kPermissionDenied},
-      {FileCondition::kUnknownUnit, error::kDeviceUnavailable},
-      {FileCondition::kOutOfPaper, error::kOutOfPaper},
-      {FileCondition::kWriteFault, error::kDeviceFault},
-      {FileCondition::kDriveNotReady, error::kDiskNotReady},
-      {FileCondition::kUnknownMedia, error::kDiskMediaError},
-      {FileCondition::kDeviceNotReady, error::kDeviceTimeout},
-      {FileCondition::kHardwareFault, error::kDeviceIoError},
-      // Not hardware conditions: each request's own mapping decides.
-      {FileCondition::kNone, std::nullopt},
-      {FileCondition::kFileMissing, std::nullopt},
-      {FileCondition::kPathMissing, std::nullopt},
-      {FileCondition::kAccessRefused, std::nullopt},
-      {FileCondition::kNoFreeHandle, std::nullopt},
-      {FileCondition::kNoRoom, std::nullopt},
-      {FileCondition::kUnknown, std::nullopt},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(host::condition_name(row.condition));
-    EXPECT_EQ(hardware_error(row.condition), row.error);
+// Which error each hardware condition gives is shown once, in the reports
+// of the whole program (app/file_error_reports_test.cc). Here: the rule
+// that this table serves, the same error for a hardware condition whatever
+// the request, before the request's own mapping.
+TEST(HardwareErrorsTest, AHardwareConditionGivesItsErrorWhateverTheRequest) {
+  using Mapping = errors::ErrorCode (*)(FileCondition);
+  const Mapping mappings[] = {input_open_error,    read_error,          output_open_error,
+                              output_create_error, output_reopen_error, write_error};
+  int hardware = 0;
+  for (int value = static_cast<int>(FileCondition::kNone); value <= static_cast<int>(FileCondition::kUnknown);
+       ++value) {
+    auto condition = static_cast<FileCondition>(value);
+    SCOPED_TRACE(host::condition_name(condition));
+    std::optional<errors::ErrorCode> error = hardware_error(condition);
+    if (!error) continue;
+    ++hardware;
+    for (Mapping mapping : mappings) EXPECT_EQ(mapping(condition), *error);
+  }
+  // The conditions a PC reports through its critical-error handler.
+  EXPECT_EQ(hardware, 9);
+}
+
+TEST(HardwareErrorsTest, OtherConditionsAreLeftToTheRequest) {
+  for (FileCondition condition : {FileCondition::kNone, FileCondition::kFileMissing, FileCondition::kPathMissing,
+                                  FileCondition::kAccessRefused, FileCondition::kNoFreeHandle,
+                                  FileCondition::kNoRoom, FileCondition::kUnknown}) {
+    SCOPED_TRACE(host::condition_name(condition));
+    EXPECT_EQ(hardware_error(condition), std::nullopt);
   }
 }
 

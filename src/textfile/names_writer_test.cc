@@ -283,7 +283,7 @@ TEST_F(NamesWriterTest, LookupOutOfMemoryOpensAndCreatesNothing) {
 
 TEST_F(NamesWriterTest, FailedWriteLeavesNoPartOfItsBlock) {
   struct Case {
-    std::size_t output;      // bytes handed to Write line
+    std::size_t output;      // bytes handed to write_line()
     std::size_t room;        // bytes the file takes before the write fails
     FileCondition condition;
     errors::ErrorCode error;
@@ -295,8 +295,8 @@ TEST_F(NamesWriterTest, FailedWriteLeavesNoPartOfItsBlock) {
       {1600, 513, FileCondition::kDriveNotReady, errors::error::kDiskNotReady, 512},
       {1600, 1000, FileCondition::kWriteProtected, errors::error::kPermissionDenied, 512},
       {1600, 600, FileCondition::kAccessRefused, errors::error::kPathFileAccessError, 512},
-      {300, 100, FileCondition::kHardwareFault, errors::error::kDeviceIoError, 0},   // at Close all
-      {1300, 1100, FileCondition::kUnknownMedia, errors::error::kDiskMediaError, 1024},  // at Close all
+      {300, 100, FileCondition::kHardwareFault, errors::error::kDeviceIoError, 0},   // at close_all()
+      {1300, 1100, FileCondition::kUnknownMedia, errors::error::kDiskMediaError, 1024},  // at close_all()
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.output) + " bytes, room " + std::to_string(c.room) + ", " +
