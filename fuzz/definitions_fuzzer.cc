@@ -77,20 +77,9 @@ struct ReaderRun {
 
 // Where the next byte that the reader takes lies in DEFS.CON: what the file
 // has handed out, less what still waits in the read buffer.
-class OffsetTracker {
- public:
-  std::size_t next_offset(const korvidal::textfile::DefinitionsReader& reader, const MemoryFileSystem& files) {
-    const auto& log = files.log();
-    for (; seen_ < log.size(); ++seen_) {
-      if (log[seen_].request == korvidal::host::memory::Request::kRead) handed_out_ += log[seen_].done;
-    }
-    return handed_out_ - reader.bytes_waiting();
-  }
-
- private:
-  std::size_t seen_ = 0;
-  std::size_t handed_out_ = 0;
-};
+std::size_t next_offset(const korvidal::textfile::DefinitionsReader& reader, const MemoryFileSystem& files) {
+  return files.bytes_read_from("DEFS.CON") - reader.bytes_waiting();
+}
 
 bool quoted_at(std::string_view defs, std::size_t offset) {
   while (offset < defs.size() && defs[offset] == ' ') ++offset;
@@ -106,11 +95,10 @@ ReaderRun read_items(std::string_view defs, std::size_t read_limit) {
   korvidal::textfile::OpenFiles open_files(files);
   korvidal::textfile::DefinitionsReader reader(open_files);
   ReaderRun run;
-  OffsetTracker offsets;
   try {
     reader.open("DEFS.CON");
     for (;;) {
-      bool quoted = quoted_at(defs, offsets.next_offset(reader, files));
+      bool quoted = quoted_at(defs, next_offset(reader, files));
       Item item{{}, quoted};
       item.text = reader.read_item();
       run.items.push_back(item);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 namespace korvidal::host::memory {
 
@@ -24,13 +25,14 @@ MemoryFileSystem::MemoryFileSystem() : own_log_(std::make_unique<EventLog>()), e
 MemoryFileSystem::MemoryFileSystem(EventLog& log) : events_(log) {}
 
 void MemoryFileSystem::record(const RequestRecord& done) {
-  log_.push_back(done);
   // Built by appending: GCC 12 at -O3 takes a chain of + for overlapping
   // copies.
   std::string event = "files: ";
   event.append(request_name(done.request)).append(" ").append(done.name);
   if (done.request == Request::kRead || done.request == Request::kWrite) {
     event.append(" ").append(std::to_string(done.asked)).append(" -> ").append(std::to_string(done.done));
+  } else if (done.request == Request::kCut && done.asked != 0) {
+    event.append(" to ").append(std::to_string(done.asked));
   }
   if (done.failure != FileCondition::kNone) event.append(": ").append(condition_name(done.failure));
   events_.note(std::move(event));
@@ -68,12 +70,76 @@ std::string MemoryFileSystem::contents(const std::string& name) const {
   return files_.at(names_.at(name)).bytes;
 }
 
-std::vector<RequestRecord> MemoryFileSystem::log_of(Request request) const {
+namespace {
+
+constexpr std::string_view kFilesLabel = "files: ";
+
+// The request that a file event of the log stands for; the reverse of
+// record().
+RequestRecord parse_file_event(std::string_view event) {
+  event.remove_prefix(kFilesLabel.size());
+  RequestRecord r{};
+  for (Request request : {Request::kOpenRead, Request::kOpenWrite, Request::kCreate, Request::kRead,
+                          Request::kWrite, Request::kCut, Request::kClose}) {
+    std::string_view name = request_name(request);
+    if (event.starts_with(name) && event.size() > name.size() && event[name.size()] == ' ') {
+      r.request = request;
+      event.remove_prefix(name.size() + 1);
+      break;
+    }
+  }
+  // A failure comes last, after ": " (no condition name holds one).
+  if (std::size_t colon = event.rfind(": "); colon != std::string_view::npos) {
+    std::string_view condition = event.substr(colon + 2);
+    for (int value = static_cast<int>(FileCondition::kNone); value <= static_cast<int>(FileCondition::kUnknown);
+         ++value) {
+      if (condition == condition_name(static_cast<FileCondition>(value))) {
+        r.failure = static_cast<FileCondition>(value);
+        event = event.substr(0, colon);
+        break;
+      }
+    }
+  }
+  auto number_after = [&](std::string_view mark) -> std::optional<std::size_t> {
+    std::size_t at = event.rfind(mark);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::size_t value = std::stoul(std::string(event.substr(at + mark.size())));
+    event = event.substr(0, at);
+    return value;
+  };
+  if (r.request == Request::kRead || r.request == Request::kWrite) {
+    r.done = number_after(" -> ").value_or(0);
+    r.asked = number_after(" ").value_or(0);
+  } else if (r.request == Request::kCut) {
+    if (event.find(" to ") != std::string_view::npos) r.asked = number_after(" to ").value_or(0);
+  }
+  r.name = std::string(event);
+  return r;
+}
+
+}  // namespace
+
+std::vector<RequestRecord> MemoryFileSystem::log() const {
   std::vector<RequestRecord> out;
-  for (const RequestRecord& r : log_) {
-    if (r.request == request) out.push_back(r);
+  for (const std::string& event : events_.events()) {
+    if (event.starts_with(kFilesLabel)) out.push_back(parse_file_event(event));
   }
   return out;
+}
+
+std::vector<RequestRecord> MemoryFileSystem::log_of(Request request) const {
+  std::vector<RequestRecord> out;
+  for (RequestRecord& r : log()) {
+    if (r.request == request) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::size_t MemoryFileSystem::bytes_read_from(const std::string& name) const {
+  for (const auto& [handle, open] : handles_) {
+    if (open.name == name) return open.position;
+  }
+  return 0;
 }
 
 FileCondition MemoryFileSystem::injected(Request request, const std::string& name) {

@@ -1,8 +1,9 @@
 // An in-memory file system for tests: files are byte vectors in one
 // directory, any request can be made to fail with any condition, the space
-// left for writing can be limited, and every request is recorded: in its own
-// list of records, and as an event of the host's log ("files: read DEFS.CON
-// 512 -> 12", "files: close NAMES.H: write fault").
+// left for writing can be limited, and every request is recorded as an
+// event of the host's log ("files: read DEFS.CON 512 -> 12", "files: close
+// NAMES.H: write fault"), the one record of them; log() reads the file
+// requests back from it.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +71,11 @@ class MemoryFileSystem final : public FileSystem {
   // ---- looking ----
   bool exists(const std::string& name) const;
   std::string contents(const std::string& name) const;
-  const std::vector<RequestRecord>& log() const { return log_; }
+  // The file requests made so far, in order, read back from the log.
+  std::vector<RequestRecord> log() const;
   std::vector<RequestRecord> log_of(Request request) const;
+  // How far the open file `name` has been read (0 when it is not open).
+  std::size_t bytes_read_from(const std::string& name) const;
   int open_handles() const { return static_cast<int>(handles_.size()); }
 
   // ---- FileSystem ----
@@ -115,7 +119,6 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::uint64_t, File> files_;         // serial -> file
   std::map<FileHandle, OpenFile> handles_;
   std::vector<Fault> faults_;
-  std::vector<RequestRecord> log_;
   std::optional<std::string> directory_ = "/game";
   std::optional<std::size_t> space_left_;
   std::optional<std::size_t> read_limit_;
