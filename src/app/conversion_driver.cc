@@ -55,15 +55,12 @@ void ConversionDriver::convert() {
     item_ = definitions_.read_item();
 
     // The output line is the prefix and the item, passed to the writer side
-    // by side: it is never put together apart, so nothing can fail here.
-
-    statement_.record(location::kDefineTest);
+    // by side: it is never put together apart. Neither it nor the two
+    // first-six tests can fail, so none of them records its location.
     if (first_six_equal(item_, text::kDefineWord)) {
       statement_.record(location::kWriteDefine);
       names_.write_line(prefix_, item_);
     }
-
-    statement_.record(location::kStopTest);
     if (first_six_equal(item_, text::kStopWord)) return;
 
     statement_.record(location::kEndOfDataTest);

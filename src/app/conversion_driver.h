@@ -17,8 +17,8 @@
 
 namespace korvidal::app {
 
-// The three ways the driver can end without an error. The program goes on
-// alike after each; tests tell them apart.
+// The three ways the driver can end without an error. For tests only: the
+// program goes on alike after each, so it drops the value.
 enum class RunEnd {
   kQuitKey,     // X at the prompt: no file touched
   kConverted,   // the closing lines are shown; NAMES.H still to be written out

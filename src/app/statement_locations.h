@@ -17,7 +17,7 @@ namespace korvidal::app::location {
 inline constexpr std::uint16_t kOpenDefinitions = 0x0047;   // open DEFS.CON
 inline constexpr std::uint16_t kOpenNames = 0x0065;         // open NAMES.H
 inline constexpr std::uint16_t kReadItem = 0x00A3;          // read the next item
-inline constexpr std::uint16_t kBuildOutputLine = 0x00B4;   // "#" and the item: no longer fails, see below
+inline constexpr std::uint16_t kBuildOutputLine = 0x00B4;   // "#" and the item (see below)
 inline constexpr std::uint16_t kDefineTest = 0x00C8;        // first six against "define"
 inline constexpr std::uint16_t kWriteDefine = 0x00D9;       // write the output line
 inline constexpr std::uint16_t kStopTest = 0x00EE;          // first six against "// EOF"
@@ -26,7 +26,8 @@ inline constexpr std::uint16_t kNormalEnd = 0x0121;         // the end: NAMES.H 
 
 // kBuildOutputLine was where "#" and the item were put together into a
 // line of their own, which could run out of string space. The writer now
-// takes the two side by side, so nothing fails there and nothing records
-// it; the value stays taken.
+// takes the two side by side, so nothing fails there. Like the two
+// first-six tests, which cannot fail either, it is not recorded; their
+// values stay taken.
 
 }  // namespace korvidal::app::location
