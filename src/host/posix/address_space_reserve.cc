@@ -6,7 +6,25 @@
 #include <cstddef>
 #include <cstdint>
 
+// A sanitizer's run takes far more address space than any limit could
+// leave, and its leak check reads all of the program's data, so a build
+// with one keeps no reserve.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVIDAL_NO_ADDRESS_RESERVE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define KORVIDAL_NO_ADDRESS_RESERVE 1
+#endif
+#endif
+
 namespace korvidal::host::posix {
+
+#if defined(KORVIDAL_NO_ADDRESS_RESERVE)
+
+void give_back_address_space_reserve() {}
+
+#else
+
 namespace {
 
 // More than the program's heap ever holds (the longest item is 32766
@@ -28,5 +46,7 @@ void give_back_address_space_reserve() {
   std::uintptr_t end = (first + kReserveBytes) / page * page;
   if (end > start) munmap(reinterpret_cast<void*>(start), end - start);
 }
+
+#endif
 
 }  // namespace korvidal::host::posix
