@@ -1,7 +1,8 @@
 """FIFOs with nobody at their other end: the opens of DEFS.CON and NAMES.H
 never wait. DEFS.CON that nobody writes reads as empty; NAMES.H that nobody
-reads cannot be opened. (A FIFO with a process at its other end is read and
-written as a device: tests/e2e/test_files.py and test_limits.py.)"""
+reads cannot be opened. (A FIFO with a process at its other end is read in
+blocks up to its first Ctrl-Z, and written as a device: tests/e2e/test_files.py
+and test_limits.py.)"""
 
 import os
 import stat
