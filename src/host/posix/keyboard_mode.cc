@@ -13,10 +13,6 @@ KeyboardTerminal find_keyboard() {
     keyboard.fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     keyboard.opened = keyboard.fd >= 0;
   }
-  if (keyboard.fd >= 0 && ::tcgetattr(keyboard.fd, &keyboard.found) != 0) {
-    if (keyboard.opened) ::close(keyboard.fd);
-    return KeyboardTerminal{};
-  }
   return keyboard;
 }
 

@@ -14,12 +14,11 @@
 namespace korvidal::host::posix {
 
 struct KeyboardTerminal {
-  int fd = -1;           // -1: no keyboard
-  bool opened = false;   // fd is the program's own descriptor of the controlling terminal
-  termios found{};       // its modes at start-up
+  int fd = -1;          // -1: no keyboard
+  bool opened = false;  // fd is the program's own descriptor of the controlling terminal
 };
 
-// Finds the keyboard and learns its modes; changes nothing.
+// Finds the keyboard; reads and changes nothing on it.
 KeyboardTerminal find_keyboard();
 
 // The raw input modes made from the modes found.
