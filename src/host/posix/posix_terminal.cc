@@ -62,34 +62,27 @@ class TerminalInputQueue final : public TerminalByteSource {
     return static_cast<std::size_t>(queued);
   }
 
-  // With nothing queued the wait sleeps in poll until input comes; with
-  // bytes queued poll would return at once, so the count is looked at
-  // every few milliseconds.
+  // Only in the terminal's foreground: in the background the program stops
+  // until a shell gives it the terminal, and bytes that arrive meanwhile
+  // were typed for that shell. Gone when no shell ever can.
   Arrival wait_for_more_than(std::size_t queued, int milliseconds) override {
-    if (queued == 0) {
-      pollfd watch{fd_, POLLIN, 0};
-      int ready = retry_interrupted([&] { return ::poll(&watch, 1, milliseconds); });
-      if (ready <= 0) return Arrival::kTimedOut;
-      return hung_up(watch) ? Arrival::kGone : Arrival::kMore;
-    }
-    std::int64_t deadline = milliseconds_now() + milliseconds;
     for (;;) {
-      timespec pause{0, kPendingLookNanoseconds};
-      ::nanosleep(&pause, nullptr);
-      pollfd watch{fd_, POLLIN, 0};
-      if (::poll(&watch, 1, 0) > 0 && hung_up(watch)) return Arrival::kGone;
-      if (bytes_queued() > queued) return Arrival::kMore;
-      if (milliseconds >= 0 && milliseconds_now() >= deadline) return Arrival::kTimedOut;
+      if (!process_terminal.wait_for_foreground(fd_, SIGTTIN)) return Arrival::kGone;
+      Arrival arrival = wait_in_foreground(queued, milliseconds);
+      if (arrival != Arrival::kMore || in_foreground_of(fd_)) return arrival;
     }
   }
 
   bool read_byte(std::uint8_t& byte) override {
+    if (!process_terminal.wait_for_foreground(fd_, SIGTTIN)) return false;
     return retry_interrupted([&] { return ::read(fd_, &byte, 1); }) == 1;
   }
 
-  void discard_queued() override { ::tcflush(fd_, TCIFLUSH); }
+  void discard_queued() override {
+    if (in_foreground_of(fd_)) ::tcflush(fd_, TCIFLUSH);
+  }
 
-  bool can_type_into() override { return input_injection_allowed(fd_); }
+  bool can_type_into() override { return in_foreground_of(fd_) && input_injection_allowed(fd_); }
 
   bool type_into(std::span<const std::uint8_t> bytes) override {
     for (std::uint8_t byte : bytes) {
@@ -106,6 +99,27 @@ class TerminalInputQueue final : public TerminalByteSource {
 
  private:
   static bool hung_up(const pollfd& watch) { return (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
+
+  // With nothing queued the wait sleeps in poll until input comes; with
+  // bytes queued poll would return at once, so the count is looked at
+  // every few milliseconds.
+  Arrival wait_in_foreground(std::size_t queued, int milliseconds) {
+    if (queued == 0) {
+      pollfd watch{fd_, POLLIN, 0};
+      int ready = retry_interrupted([&] { return ::poll(&watch, 1, milliseconds); });
+      if (ready <= 0) return Arrival::kTimedOut;
+      return hung_up(watch) ? Arrival::kGone : Arrival::kMore;
+    }
+    std::int64_t deadline = milliseconds_now() + milliseconds;
+    for (;;) {
+      timespec pause{0, kPendingLookNanoseconds};
+      ::nanosleep(&pause, nullptr);
+      pollfd watch{fd_, POLLIN, 0};
+      if (::poll(&watch, 1, 0) > 0 && hung_up(watch)) return Arrival::kGone;
+      if (bytes_queued() > queued) return Arrival::kMore;
+      if (milliseconds >= 0 && milliseconds_now() >= deadline) return Arrival::kTimedOut;
+    }
+  }
 
   int fd_;
 };

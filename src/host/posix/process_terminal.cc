@@ -207,17 +207,19 @@ void ProcessTerminal::terminate_after_put_back() {
 
 // ---- the terminal ----
 
-bool ProcessTerminal::in_foreground() const {
-  int fd = keyboard_fd_ >= 0 ? keyboard_fd_ : screen_fd_;
-  if (fd < 0) return false;
+bool in_foreground_of(int fd) {
   pid_t foreground = ::tcgetpgrp(fd);
   return foreground < 0 || foreground == ::getpgrp();
 }
 
+bool ProcessTerminal::in_foreground() const {
+  int fd = keyboard_fd_ >= 0 ? keyboard_fd_ : screen_fd_;
+  return fd >= 0 && in_foreground_of(fd);
+}
+
 bool ProcessTerminal::wait_for_foreground(int fd, int stop_signal) {
   for (;;) {
-    pid_t foreground = ::tcgetpgrp(fd);
-    if (foreground < 0 || foreground == ::getpgrp()) return true;
+    if (in_foreground_of(fd)) return true;
     continued_ = 0;
     // As the system stops a job that needs its terminal: the whole group.
     ::kill(0, stop_signal);
@@ -280,6 +282,11 @@ void ProcessTerminal::set_up() {
 }
 
 void ProcessTerminal::put_back() {
+  if (!in_foreground()) {
+    screen_set_ = 0;
+    keyboard_raw_ = 0;
+    return;
+  }
   int saved_errno = errno;
   if (screen_fd_ >= 0 && screen_set_ != 0) {
     write_all(screen_fd_, screen_put_back_.view());

@@ -65,6 +65,10 @@
 
 namespace korvidal::host::posix {
 
+// Whether the process group is the foreground group of terminal `fd`, or
+// the terminal has no foreground group of the process's session to be in.
+bool in_foreground_of(int fd);
+
 class ProcessTerminal {
  public:
   constexpr ProcessTerminal() = default;
@@ -114,7 +118,10 @@ class ProcessTerminal {
 
   // The pair. set_up() puts the keyboard into raw input mode and the screen
   // into the modes the program last asked for, when that is not in force;
-  // put_back() puts both back as found, when the program changed them.
+  // put_back() puts both back as found, when the program changed them and
+  // the terminal is still the program's: a shell that has taken the
+  // terminal over, with the program in the background, keeps its own
+  // modes.
   void set_up();
   void put_back();
 

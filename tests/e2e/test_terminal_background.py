@@ -1,0 +1,81 @@
+"""A run that does not have the terminal (tmux, interactive bash): started
+in the background it stops as a job does until `fg`, and where no shell can
+ever give it the terminal it ends without converting. Either way the shell
+keeps its own modes and sees nothing of the program."""
+
+import os
+import unittest
+
+from tests.e2e.tmux_session import CLEAR, PROMPT, PROMPT_LINE, TITLE, TerminalTestCase, korvidal_binary
+
+
+class BackgroundRunTest(TerminalTestCase):
+    def setUp(self):
+        super().setUp()
+        # A short command line, so that no row of the shell's wraps.
+        os.symlink(korvidal_binary(), self.path("korvidal"))
+
+    def shell_modes(self, session):
+        """The modes of the shell's line editor, read at its prompt."""
+        session.run_command(CLEAR)
+        session.wait_for(session.prompt_at_cursor, "the shell prompt")
+        return session.terminal_modes()
+
+    def assert_only_shell_rows(self, session, *own_lines):
+        """Every row is the shell's: a prompt with a command, a job notice,
+        or a line `own_lines` names; nothing of the terminal's answers."""
+        for row in session.screen():
+            if row and not row.startswith(PROMPT.rstrip()) and not row.startswith("[1]"):
+                self.assertIn(row, own_lines)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as file:
+            return file.read()
+
+    def test_started_in_the_background_it_waits_stopped_and_converts_after_fg(self):
+        session = self.open_session()
+        modes = self.shell_modes(session)
+        session.run_command("echo a | ./korvidal > log.txt &")
+        session.wait_for(session.program_stopped, "the job to stop")
+        session.run_command("echo typed for the shell")
+        session.wait_for(lambda: session.prompt_at_cursor() and "typed for the shell" in session.screen(),
+                         "the command's output")
+        self.assertIn("Stopped", "\n".join(session.screen()))
+        self.assert_only_shell_rows(session, "typed for the shell")
+        self.assertTrue(session.program_stopped())
+        self.assertEqual(session.terminal_modes(), modes)
+        self.assertFalse(self.converted())
+        self.assertEqual(self.read("log.txt"), b"")
+
+        session.run_command("fg")
+        session.wait_for(lambda: not session.program_stopped() and session.program_waits(),
+                         "the key wait in the foreground")
+        self.assertFalse(self.converted())
+        # The key ends the wait; the key read takes the "a" of the pipe, and
+        # the terminal's key goes back to the shell.
+        session.send_keys("b")
+        session.wait_for_shell(typed="b")
+        self.assertTrue(self.converted())
+        self.assertTrue(self.read("log.txt").startswith((TITLE + "\r\n" + PROMPT_LINE + "\r\n").encode()))
+        session.send_keys("C-u")
+        session.wait_for(session.prompt_at_cursor, "the shell prompt")
+        self.assertEqual(session.terminal_modes(), modes)
+
+    def test_where_no_shell_can_continue_it_it_ends_without_converting(self):
+        # The outer subshell ends at once: the program's process group is
+        # left without a parent in the session, and its stop is thrown away.
+        session = self.open_session()
+        modes = self.shell_modes(session)
+        session.run_command("( (sleep 0.3; echo a | ./korvidal > log.txt; echo $? > status.txt) & )")
+        session.wait_for(lambda: os.path.exists(self.path("status.txt")) and self.read("status.txt").endswith(b"\n"),
+                         "the program to end")
+        self.assertEqual(self.read("status.txt"), b"0\n")
+        self.assertFalse(self.converted())
+        self.assertEqual(self.read("log.txt"), (TITLE + "\r\n" + PROMPT_LINE + "\r\n").encode())
+        session.wait_for(session.prompt_at_cursor, "the shell prompt")
+        self.assert_only_shell_rows(session)
+        self.assertEqual(session.terminal_modes(), modes)
+
+
+if __name__ == "__main__":
+    unittest.main()
