@@ -103,6 +103,12 @@ class TmuxSession:
         rows += [""] * (self.height - len(rows))
         return [row.rstrip() for row in rows]
 
+    def history(self):
+        """Every row the pane has shown, the scrolled-off ones first,
+        trailing blanks removed."""
+        text = self._tmux("capture-pane", "-p", "-S", "-", "-t", "main")
+        return [row.rstrip() for row in text.split("\n")]
+
     def screen_with_colours(self):
         """The rows with their SGR colour codes, as tmux reports them."""
         text = self._tmux("capture-pane", "-p", "-e", "-t", "main")

@@ -34,7 +34,9 @@ class PosixTerminal final : public Screen, public Keyboard, public TerminalSessi
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   void start() override;
-  bool screen_addressable() override { return screen_fd_ >= 0; }
+  // A terminal refuses a scroll region of one row: a screen of two rows
+  // gets plain lines, as one of one row does.
+  bool screen_addressable() override { return screen_fd_ >= 0 && geometry_.height >= 3; }
   ScreenGeometry geometry() override { return geometry_; }
   void put_char(int row, int column, std::uint8_t byte) override;
   void scroll_up(int top_row, int bottom_row) override;
