@@ -29,7 +29,7 @@ void Console::start() {
   if (!output_redirected_ && screen_.screen_addressable() && found.height >= 2 && found.width >= 1) {
     screen_writer_ = std::make_unique<ScreenWriter>(screen_);
   } else {
-    plain_writer_ = std::make_unique<StdoutLineWriter>(standard_, found.width);
+    plain_writer_ = std::make_unique<StdoutLineWriter>(standard_);
   }
 }
 
