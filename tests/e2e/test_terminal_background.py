@@ -32,34 +32,50 @@ class BackgroundRunTest(TerminalTestCase):
         with open(self.path(name), "rb") as file:
             return file.read()
 
-    def test_started_in_the_background_it_waits_stopped_and_converts_after_fg(self):
-        session = self.open_session()
-        modes = self.shell_modes(session)
-        session.run_command("echo a | ./korvidal > log.txt &")
-        session.wait_for(session.program_stopped, "the job to stop")
-        session.run_command("echo typed for the shell")
-        session.wait_for(lambda: session.prompt_at_cursor() and "typed for the shell" in session.screen(),
-                         "the command's output")
-        self.assertIn("Stopped", "\n".join(session.screen()))
-        self.assert_only_shell_rows(session, "typed for the shell")
-        self.assertTrue(session.program_stopped())
-        self.assertEqual(session.terminal_modes(), modes)
-        self.assertFalse(self.converted())
-        self.assertEqual(self.read("log.txt"), b"")
+    # (what, the command line, the key typed after fg, what the shell gets
+    # of it: the key read takes the "a" of the pipe when standard input is
+    # redirected, and the terminal's key goes back to the shell)
+    CASES = [
+        ("standard input and output redirected", "echo a | ./korvidal > log.txt &", "b", "b"),
+        ("lines on the screen, key from the keyboard", "./korvidal &", "b", ""),
+    ]
 
-        session.run_command("fg")
-        session.wait_for(lambda: not session.program_stopped() and session.program_waits(),
-                         "the key wait in the foreground")
-        self.assertFalse(self.converted())
-        # The key ends the wait; the key read takes the "a" of the pipe, and
-        # the terminal's key goes back to the shell.
-        session.send_keys("b")
-        session.wait_for_shell(typed="b")
-        self.assertTrue(self.converted())
-        self.assertTrue(self.read("log.txt").startswith((TITLE + "\r\n" + PROMPT_LINE + "\r\n").encode()))
-        session.send_keys("C-u")
-        session.wait_for(session.prompt_at_cursor, "the shell prompt")
-        self.assertEqual(session.terminal_modes(), modes)
+    def test_started_in_the_background_it_waits_stopped_and_converts_after_fg(self):
+        for what, command_line, key, left_for_shell in self.CASES:
+            with self.subTest(what):
+                for name in ("NAMES.H", "log.txt"):
+                    if os.path.exists(self.path(name)):
+                        os.remove(self.path(name))
+                session = self.open_session()
+                modes = self.shell_modes(session)
+                session.run_command(command_line)
+                session.wait_for(session.program_stopped, "the job to stop")
+                session.run_command("echo typed for the shell")
+                session.wait_for(lambda: session.prompt_at_cursor() and "typed for the shell" in session.screen(),
+                                 "the command's output")
+                self.assertIn("Stopped", "\n".join(session.screen()))
+                self.assert_only_shell_rows(session, "typed for the shell")
+                self.assertTrue(session.program_stopped())
+                self.assertEqual(session.terminal_modes(), modes)
+                self.assertFalse(self.converted())
+                if os.path.exists(self.path("log.txt")):
+                    self.assertEqual(self.read("log.txt"), b"")
+
+                session.run_command("fg")
+                session.wait_for(lambda: not session.program_stopped() and session.program_waits(),
+                                 "the key wait in the foreground")
+                self.assertFalse(self.converted())
+                shown = self.read("log.txt").decode() if os.path.exists(self.path("log.txt")) else \
+                    "\r\n".join(session.screen()) + "\r\n"
+                self.assertIn(TITLE + "\r\n" + PROMPT_LINE + "\r\n", shown)
+                session.send_keys(key)
+                session.wait_for_shell(typed=left_for_shell)
+                self.assertTrue(self.converted())
+                if left_for_shell:
+                    session.send_keys("C-u")
+                    session.wait_for(session.prompt_at_cursor, "the shell prompt")
+                self.assertEqual(session.terminal_modes(), modes)
+                session.close()
 
     def test_where_no_shell_can_continue_it_it_ends_without_converting(self):
         # The outer subshell ends at once: the program's process group is
