@@ -4,6 +4,7 @@ ever give it the terminal it ends without converting. Either way the shell
 keeps its own modes and sees nothing of the program."""
 
 import os
+import signal
 import unittest
 
 from tests.e2e.tmux_session import CLEAR, PROMPT, PROMPT_LINE, TITLE, TerminalTestCase, korvidal_binary
@@ -76,6 +77,34 @@ class BackgroundRunTest(TerminalTestCase):
                     session.wait_for(session.prompt_at_cursor, "the shell prompt")
                 self.assertEqual(session.terminal_modes(), modes)
                 session.close()
+
+    def test_sent_to_the_background_at_the_key_wait_the_shell_s_typing_does_not_end_it(self):
+        session = self.open_session()
+        modes = self.shell_modes(session)
+        session.run_command("./korvidal")
+        self.wait_at_prompt(session)
+        os.kill(session.program_pid(), signal.SIGTSTP)
+        session.wait_for(session.prompt_at_cursor, "the shell after the stop")
+        session.run_command("bg")
+        session.wait_for(lambda: session.prompt_at_cursor() and any(row.startswith("[1]+") for row in session.screen()),
+                         "the job going on in the background")
+        # The keys typed for the shell reach it, and the program, which
+        # needs its keyboard, stops again.
+        session.run_command("echo typed for the shell")
+        session.wait_for(lambda: session.prompt_at_cursor() and "typed for the shell" in session.screen(),
+                         "the command's output")
+        session.wait_for(session.program_stopped, "the job to stop again")
+        self.assertFalse(self.converted())
+        self.assertEqual(session.terminal_modes(), modes)
+        session.run_command("fg")
+        session.wait_for(lambda: not session.program_stopped() and session.program_waits(),
+                         "the key wait in the foreground")
+        self.assertFalse(self.converted())
+        session.send_keys("b")
+        session.wait_for(lambda: not session.program_running() and session.cursor()[0] == len(PROMPT) + 1,
+                         "the shell after the program")
+        self.assertTrue(self.converted())
+        self.assertEqual(session.terminal_modes(), modes)
 
     def test_where_no_shell_can_continue_it_it_ends_without_converting(self):
         # The outer subshell ends at once: the program's process group is
