@@ -25,17 +25,35 @@ struct Disposition {
 
 // The one table of what the program does on each signal (see the header).
 constexpr Disposition kTable[] = {
-    {SIGTERM, Role::kEnd},   {SIGHUP, Role::kEnd},      {SIGQUIT, Role::kEnd},  {SIGUSR1, Role::kEnd},
-    {SIGUSR2, Role::kEnd},   {SIGALRM, Role::kEnd},     {SIGVTALRM, Role::kEnd}, {SIGPROF, Role::kEnd},
-    {SIGXCPU, Role::kEnd},   {SIGSYS, Role::kEnd},
-#ifdef SIGPOLL
+    // The signals whose default action ends the process.
+    {SIGTERM, Role::kEnd},
+    {SIGHUP, Role::kEnd},
+    {SIGQUIT, Role::kEnd},
+    {SIGUSR1, Role::kEnd},
+    {SIGUSR2, Role::kEnd},
+    {SIGALRM, Role::kEnd},
+    {SIGVTALRM, Role::kEnd},
+    {SIGPROF, Role::kEnd},
+    {SIGXCPU, Role::kEnd},
+    {SIGSYS, Role::kEnd},
+#ifdef SIGPOLL  // not on every system (macOS has it only in a strict POSIX mode)
     {SIGPOLL, Role::kEnd},
 #endif
-    {SIGSEGV, Role::kEnd},   {SIGBUS, Role::kEnd},      {SIGFPE, Role::kEnd},   {SIGILL, Role::kEnd},
-    {SIGABRT, Role::kEnd},   {SIGTRAP, Role::kEnd},
-    {SIGTSTP, Role::kStop},  {SIGTTIN, Role::kStop},    {SIGTTOU, Role::kStop},
+    {SIGSEGV, Role::kEnd},
+    {SIGBUS, Role::kEnd},
+    {SIGFPE, Role::kEnd},
+    {SIGILL, Role::kEnd},
+    {SIGABRT, Role::kEnd},
+    {SIGTRAP, Role::kEnd},
+    // The stops and the continue.
+    {SIGTSTP, Role::kStop},
+    {SIGTTIN, Role::kStop},
+    {SIGTTOU, Role::kStop},
     {SIGCONT, Role::kContinue},
-    {SIGINT, Role::kIgnore}, {SIGPIPE, Role::kIgnore},  {SIGXFSZ, Role::kIgnore},
+    // The interrupt key, a closed pipe, a file-size limit.
+    {SIGINT, Role::kIgnore},
+    {SIGPIPE, Role::kIgnore},
+    {SIGXFSZ, Role::kIgnore},
 };
 
 // Holds every signal off while the program's own code changes the terminal

@@ -48,7 +48,9 @@
 // Before the program takes the terminal it waits until its process group
 // is the terminal's foreground group: a run started in the background
 // sends nothing, reads and changes no mode until the shell gives it the
-// terminal.
+// terminal. Where no shell ever can (an orphaned process group, whose stop
+// the system throws away), the program takes the normal end as when the
+// keyboard has gone away: nothing is converted.
 #pragma once
 
 #include <signal.h>
