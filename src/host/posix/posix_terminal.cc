@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "host/posix/interrupted_calls.h"
@@ -65,11 +66,13 @@ class TerminalInputQueue final : public TerminalByteSource {
   // Only in the terminal's foreground: in the background the program stops
   // until a shell gives it the terminal, and bytes that arrive meanwhile
   // were typed for that shell. Gone when no shell ever can.
+  // A signal that interrupts the wait (a continue after `bg`, say) makes it
+  // look again whether it still has the terminal.
   Arrival wait_for_more_than(std::size_t queued, int milliseconds) override {
     for (;;) {
       if (!process_terminal.wait_for_foreground(fd_, SIGTTIN)) return Arrival::kGone;
-      Arrival arrival = wait_in_foreground(queued, milliseconds);
-      if (arrival != Arrival::kMore || in_foreground_of(fd_)) return arrival;
+      std::optional<Arrival> arrival = wait_in_foreground(queued, milliseconds);
+      if (arrival && (*arrival != Arrival::kMore || in_foreground_of(fd_))) return *arrival;
     }
   }
 
@@ -102,11 +105,12 @@ class TerminalInputQueue final : public TerminalByteSource {
 
   // With nothing queued the wait sleeps in poll until input comes; with
   // bytes queued poll would return at once, so the count is looked at
-  // every few milliseconds.
-  Arrival wait_in_foreground(std::size_t queued, int milliseconds) {
+  // every few milliseconds. Nothing when a signal interrupted the sleep.
+  std::optional<Arrival> wait_in_foreground(std::size_t queued, int milliseconds) {
     if (queued == 0) {
       pollfd watch{fd_, POLLIN, 0};
-      int ready = retry_interrupted([&] { return ::poll(&watch, 1, milliseconds); });
+      int ready = ::poll(&watch, 1, milliseconds);
+      if (ready < 0 && errno == EINTR) return std::nullopt;
       if (ready <= 0) return Arrival::kTimedOut;
       return hung_up(watch) ? Arrival::kGone : Arrival::kMore;
     }
@@ -114,6 +118,7 @@ class TerminalInputQueue final : public TerminalByteSource {
     for (;;) {
       timespec pause{0, kPendingLookNanoseconds};
       ::nanosleep(&pause, nullptr);
+      if (!in_foreground_of(fd_)) return std::nullopt;
       pollfd watch{fd_, POLLIN, 0};
       if (::poll(&watch, 1, 0) > 0 && hung_up(watch)) return Arrival::kGone;
       if (bytes_queued() > queued) return Arrival::kMore;
