@@ -99,6 +99,9 @@ class TerminalKeyBuffer {
   bool read_into_held();
   bool read_queued();
   bool more_within(std::int64_t deadline);
+  void read_answers_until(std::int64_t deadline);
+  std::optional<std::size_t> growing_answer() const;
+  int rest_of_answer_left();
   void take_out_answers(std::size_t* boundary);
   void wait_among_answers();
   void drop_unfinished_answer();
@@ -108,6 +111,7 @@ class TerminalKeyBuffer {
   std::vector<std::uint8_t> held_;  // read from the terminal, not yet taken
   bool gone_ = false;
   bool answers_due_ = false;  // asked, and the last answer not seen yet
+  std::int64_t last_byte_at_ = 0;  // when the last held byte was read
   std::optional<TerminalAnswer> cursor_position_;
   bool cursor_was_hidden_ = false;
 };
