@@ -11,6 +11,6 @@ int main() {
   korvidal::host::windows::WindowsStandardHandles standard;
   korvidal::host::windows::WindowsTerminal terminal;
   korvidal::host::windows::WindowsSystemServices system;
-  korvidal::host::Host host{files, standard, terminal, system};
+  korvidal::host::Host host{files, standard, terminal, terminal, terminal, system};
   return korvidal::app::run_program(host);
 }

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/terminal.h"
+#include "host/keyboard.h"
 #include "host/keys/key_record_decoder.h"
 
 namespace korvidal::host::keys {

@@ -20,9 +20,9 @@
 #include <span>
 #include <vector>
 
+#include "host/keyboard.h"
 #include "host/keys/terminal_answers.h"
 #include "host/keys/terminal_key_decoder.h"
-#include "host/terminal.h"
 
 namespace korvidal::host::keys {
 

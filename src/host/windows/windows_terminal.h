@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/terminal.h"
+#include "host/keyboard.h"
 #include "host/keys/console_key_buffer.h"
+#include "host/screen.h"
+#include "host/terminal_session.h"
 
 namespace korvidal::host::windows {
 
-class WindowsTerminal final : public Terminal {
+class WindowsTerminal final : public Screen, public Keyboard, public TerminalSession {
  public:
   WindowsTerminal() = default;
   ~WindowsTerminal() override;
