@@ -12,6 +12,12 @@
 // out whole, at whatever moment it arrives. Bytes read and not taken go
 // back into the terminal's queue at the end, for the shell, in front of the
 // keys typed after them.
+//
+// The twin of ConsoleKeyBuffer (console_key_buffer.h), which does the same
+// for the records of a Windows console: the same operations under the same
+// names, and a source of the same shape. The logic differs where the inputs
+// do: a terminal sends bytes, not key-downs, so a key may arrive in pieces
+// and the answers to the start-up requests come among the keys.
 #pragma once
 
 #include <cstddef>
