@@ -128,7 +128,7 @@ Fit device_attributes(std::span<const std::uint8_t> input, std::size_t offset) {
 }
 
 constexpr Fit (*kShapes[])(std::span<const std::uint8_t>, std::size_t) = {cursor_position, cursor_visibility,
-                                                                           device_attributes};
+                                                                          device_attributes};
 
 }  // namespace
 

@@ -75,12 +75,8 @@ void TerminalKeyBuffer::take_out_answers(std::size_t* boundary) {
       case AnswerKind::kCursorPosition:
         if (!cursor_position_) cursor_position_ = answer;
         break;
-      case AnswerKind::kCursorVisibility:
-        cursor_was_hidden_ = reports_cursor_hidden(*answer);
-        break;
-      case AnswerKind::kDeviceAttributes:
-        answers_due_ = false;
-        break;
+      case AnswerKind::kCursorVisibility: cursor_was_hidden_ = reports_cursor_hidden(*answer); break;
+      case AnswerKind::kDeviceAttributes: answers_due_ = false; break;
     }
   }
 }

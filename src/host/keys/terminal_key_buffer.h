@@ -116,7 +116,7 @@ class TerminalKeyBuffer {
   KeyDecoderSettings settings_;
   std::vector<std::uint8_t> held_;  // read from the terminal, not yet taken
   bool gone_ = false;
-  bool answers_due_ = false;  // asked, and the last answer not seen yet
+  bool answers_due_ = false;       // asked, and the last answer not seen yet
   std::int64_t last_byte_at_ = 0;  // when the last held byte was read
   std::optional<TerminalAnswer> cursor_position_;
   bool cursor_was_hidden_ = false;
