@@ -219,6 +219,25 @@ class WineConsoleTest(unittest.TestCase):
             time.sleep(0.2)
         self.fail("the program did not end when its console went away")
 
+    def test_unit_tests_that_need_a_console(self):
+        # The unit tests that skip without a console (std::terminate puts the
+        # console's modes back) run here on Wine's console.
+        unit_tests = os.environ.get("KORVIDAL_WINDOWS_UNIT_TESTS", "")
+        if not os.path.isfile(unit_tests):
+            self.skipTest("KORVIDAL_WINDOWS_UNIT_TESTS does not name the built unit tests")
+        folder = tempfile.mkdtemp(prefix="korvidal-console-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        log = os.path.join(folder, "log")
+        command = "%s '%s' --gtest_filter='*DeathTest*' --gtest_brief=1 > '%s' 2>&1; echo EXIT=$?; sleep 600" % (
+            " ".join("'%s'" % part for part in self.command[:-1]), os.path.abspath(unit_tests), log)
+        pane = Pane(self, 80, 25, command, self.prefix.environment)
+        pane.wait_for(any_row("EXIT=.*"), "the end of the unit tests")
+        with open(log) as output:
+            text = output.read()
+        self.assertTrue(any_row("EXIT=0")(pane.rows()), text)
+        self.assertNotIn("SKIPPED", text)
+        self.assertRegex(text, r"\[  PASSED  \] [1-9]")
+
     def test_missing_defs_con_reports_and_waits_for_a_key(self):
         pane, folder = self.start({})
         report = r"File not found in module KORVIDAL at address [0-9A-F]{4}:[0-9A-F]{4}"
