@@ -23,7 +23,7 @@ namespace {
 class Program {
  public:
   explicit Program(host::Host& host)
-      : host_(host), console_(host.standard, host.terminal, host.system), channels_(host.files) {}
+      : host_(host), console_(host.standard, host.screen, host.keyboard, host.terminal, host.system), channels_(host.files) {}
 
   int run() {
     host_.system.take_over_settings();

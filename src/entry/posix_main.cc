@@ -14,6 +14,6 @@ int main() {
   korvidal::host::posix::PosixStandardHandles standard(closed);
   korvidal::host::posix::PosixTerminal terminal;
   korvidal::host::posix::PosixSystemServices system;
-  korvidal::host::Host host{files, standard, terminal, system};
+  korvidal::host::Host host{files, standard, terminal, terminal, terminal, system};
   return korvidal::app::run_program(host);
 }

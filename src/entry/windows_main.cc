@@ -11,6 +11,13 @@ int main() {
   korvidal::host::windows::WindowsStandardHandles standard;
   korvidal::host::windows::WindowsTerminal terminal;
   korvidal::host::windows::WindowsSystemServices system;
-  korvidal::host::Host host{files, standard, terminal, system};
-  return korvidal::app::run_program(host);
+  korvidal::host::Host host{files, standard, terminal, terminal, terminal, system};
+  try {
+    return korvidal::app::run_program(host);
+  } catch (...) {
+    // A fault of the program itself that nothing caught: the console's
+    // modes and cursor go back before the end that std::terminate makes.
+    terminal.restore_console();
+    throw;
+  }
 }

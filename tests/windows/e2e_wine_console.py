@@ -47,6 +47,11 @@ class Pane:
                              timeout=30).stdout.split()
         return int(out[0]) + 1, int(out[1]) + 1, out[2] == "1"  # column, row, visible
 
+    def close(self):
+        """Closes the terminal the pane shows, as a window or a session that
+        goes away."""
+        subprocess.run(self.tmux + ["kill-server"], capture_output=True, timeout=30)
+
     def send(self, *keys):
         subprocess.run(self.tmux + ["send-keys", "-t", self.name, *keys], check=True, timeout=30)
 
@@ -84,7 +89,10 @@ class WineConsoleTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.prefix.remove()
 
-    def start(self, files, width=80, height=25, environment=None, prompt_row=2):
+    def start(self, files, width=80, height=25, environment=None, prompt_row=2, outliving_its_terminal=False):
+        """`outliving_its_terminal`: the hang-up signal is ignored, so that a
+        closed terminal leaves the program running on a console that has
+        gone away, and the exit code is written to the file EXIT too."""
         folder = tempfile.mkdtemp(prefix="korvidal-console-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         for name, content in files.items():
@@ -92,6 +100,8 @@ class WineConsoleTest(unittest.TestCase):
                 f.write(content)
         program = " ".join("'%s'" % part for part in self.command)
         command = "cd '%s' && clear && %s; echo EXIT=$?; sleep 600" % (folder, program)
+        if outliving_its_terminal:
+            command = "cd '%s' && clear && trap '' HUP; %s; echo $? > EXIT; sleep 600" % (folder, program)
         pane = Pane(self, width, height, command, dict(self.prefix.environment, **(environment or {})))
         pane.wait_for(text_at(prompt_row, "Press X to quit, any other key to start conversion."), "the prompt")
         return pane, folder
@@ -180,6 +190,53 @@ class WineConsoleTest(unittest.TestCase):
         pane, folder = self.start({"DEFS.CON": b"define A 1\r\n"}, environment=environment, prompt_row=3)
         self.assertEqual(pane.rows()[0].rstrip(), "café à la carte")
         pane.wait_for(any_row("EXIT=0"), "the end after x", keys=["x"])
+
+    def test_a_console_that_goes_away_never_converts(self):
+        # The terminal closes while the program waits (a Windows Terminal tab
+        # or an ssh session that closes): the console input can no longer be
+        # read, and the program ends as after x, at the key prompt with
+        # nothing converted, at the exit prompt with the error's exit code.
+        # (DEFS.CON, the prompt waited at, the exit code)
+        cases = (({"DEFS.CON": b"define A 1\r\n"}, "Press X to quit, any other key to start conversion.", 0),
+                 ({}, "Hit any key to return to system", 53))
+        for files, prompt, exit_code in cases:
+            with self.subTest(prompt):
+                pane, folder = self.start(files, outliving_its_terminal=True)
+                pane.wait_for(any_row(prompt), "the prompt", keys=None if exit_code == 0 else ["Space"])
+                pane.close()
+                self.assertEqual(self.exit_code_written(folder), exit_code)
+                self.assertIsNone(self.names_h(folder))
+
+    def exit_code_written(self, folder):
+        path = os.path.join(folder, "EXIT")
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline:
+            if os.path.exists(path):
+                with open(path) as written:
+                    code = written.read().strip()
+                if code:
+                    return int(code)
+            time.sleep(0.2)
+        self.fail("the program did not end when its console went away")
+
+    def test_unit_tests_that_need_a_console(self):
+        # The unit tests that skip without a console (std::terminate puts the
+        # console's modes back) run here on Wine's console.
+        unit_tests = os.environ.get("KORVIDAL_WINDOWS_UNIT_TESTS", "")
+        if not os.path.isfile(unit_tests):
+            self.skipTest("KORVIDAL_WINDOWS_UNIT_TESTS does not name the built unit tests")
+        folder = tempfile.mkdtemp(prefix="korvidal-console-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        log = os.path.join(folder, "log")
+        command = "%s '%s' --gtest_filter='*DeathTest*' --gtest_brief=1 > '%s' 2>&1; echo EXIT=$?; sleep 600" % (
+            " ".join("'%s'" % part for part in self.command[:-1]), os.path.abspath(unit_tests), log)
+        pane = Pane(self, 80, 25, command, self.prefix.environment)
+        pane.wait_for(any_row("EXIT=.*"), "the end of the unit tests")
+        with open(log) as output:
+            text = output.read()
+        self.assertTrue(any_row("EXIT=0")(pane.rows()), text)
+        self.assertNotIn("SKIPPED", text)
+        self.assertRegex(text, r"\[  PASSED  \] [1-9]")
 
     def test_missing_defs_con_reports_and_waits_for_a_key(self):
         pane, folder = self.start({})

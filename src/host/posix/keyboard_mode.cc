@@ -5,8 +5,8 @@
 
 namespace korvidal::host::posix {
 
-Keyboard find_keyboard() {
-  Keyboard keyboard;
+KeyboardTerminal find_keyboard() {
+  KeyboardTerminal keyboard;
   if (::isatty(STDIN_FILENO) == 1) {
     keyboard.fd = STDIN_FILENO;
   } else {
@@ -15,7 +15,7 @@ Keyboard find_keyboard() {
   }
   if (keyboard.fd >= 0 && ::tcgetattr(keyboard.fd, &keyboard.found) != 0) {
     if (keyboard.opened) ::close(keyboard.fd);
-    return Keyboard{};
+    return KeyboardTerminal{};
   }
   return keyboard;
 }

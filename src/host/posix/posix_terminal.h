@@ -17,15 +17,17 @@
 #include <memory>
 #include <string>
 
-#include "host/posix/keyboard_mode.h"
+#include "host/keyboard.h"
 #include "host/keys/terminal_key_buffer.h"
+#include "host/posix/keyboard_mode.h"
 #include "host/posix/terminal_sequences.h"
 #include "host/posix/terminal_state.h"
-#include "host/terminal.h"
+#include "host/screen.h"
+#include "host/terminal_session.h"
 
 namespace korvidal::host::posix {
 
-class PosixTerminal final : public Terminal {
+class PosixTerminal final : public Screen, public Keyboard, public TerminalSession {
  public:
   PosixTerminal() = default;
   PosixTerminal(const PosixTerminal&) = delete;
@@ -59,7 +61,7 @@ class PosixTerminal final : public Terminal {
 
   TerminalState state_;  // first in, last out: the terminal is put back after everything else
   int screen_fd_ = -1;   // -1: no addressable screen
-  Keyboard keyboard_;
+  KeyboardTerminal keyboard_;
   std::unique_ptr<keys::TerminalByteSource> bytes_;
   std::unique_ptr<keys::TerminalKeyBuffer> keys_;
   ScreenGeometry geometry_;

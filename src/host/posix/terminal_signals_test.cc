@@ -83,7 +83,7 @@ TEST(TerminalSignalsTest, EveryEndPutsTheTerminalBackAndDiesByItsSignal) {
     if (child == 0) {
       std::set_terminate([] { std::abort(); });  // quiet: no message of the library's own
       TerminalState state;
-      state.take(terminal.slave, Keyboard{terminal.slave, false, terminal.found});
+      state.take(terminal.slave, KeyboardTerminal{terminal.slave, false, terminal.found});
       state.set_up();
       state.screen_modes({1, 23, true, true});
       TerminalSignals::arm();
@@ -109,7 +109,7 @@ TEST(TerminalSignalsTest, ASignalIgnoredAtStartStaysIgnored) {
   if (child == 0) {
     ::signal(SIGUSR1, SIG_IGN);
     TerminalState state;
-    state.take(terminal.slave, Keyboard{terminal.slave, false, terminal.found});
+    state.take(terminal.slave, KeyboardTerminal{terminal.slave, false, terminal.found});
     state.set_up();
     TerminalSignals::arm();
     ::kill(::getpid(), SIGUSR1);

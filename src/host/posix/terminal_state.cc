@@ -67,7 +67,7 @@ class SignalsHeldOff {
 
 TerminalState::~TerminalState() { release(); }
 
-void TerminalState::take(int screen_fd, const Keyboard& keyboard) {
+void TerminalState::take(int screen_fd, const KeyboardTerminal& keyboard) {
   SignalsHeldOff held_off;
   prepared.screen_fd = screen_fd;
   prepared.keyboard_fd = keyboard.fd;

@@ -29,7 +29,7 @@ class TerminalState {
 
   // The terminal found at start-up: the screen's descriptor (-1 for none)
   // and the keyboard. Changes nothing on the terminal.
-  void take(int screen_fd, const Keyboard& keyboard);
+  void take(int screen_fd, const KeyboardTerminal& keyboard);
 
   // The keyboard in raw input mode, and the screen as the program last set
   // it up (once it has been written to).
