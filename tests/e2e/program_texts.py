@@ -133,14 +133,14 @@ def _read_source(relative):
         raise SourceTextMissing("cannot read %s: %s" % (path, error)) from error
 
 
-def _constant(found, relative, name):
+def required_literal(found, relative, name):
     text = named_literal(found, name)
     if text is None:
         raise SourceTextMissing("no string literal for %s in %s" % (name, relative))
     return text
 
 
-def _entry(entries, relative, message_class, number):
+def required_entry(entries, relative, message_class, number):
     try:
         return entries[(message_class, number)]
     except KeyError:
@@ -149,30 +149,30 @@ def _entry(entries, relative, message_class, number):
 
 
 _texts = tokens(_read_source(TEXTS_SOURCE))
-TITLE = _constant(_texts, TEXTS_SOURCE, "kTitle")
-PROMPT = _constant(_texts, TEXTS_SOURCE, "kPrompt")
-OPENING_DEFS = _constant(_texts, TEXTS_SOURCE, "kOpeningDefinitions")
-OPENING_NAMES = _constant(_texts, TEXTS_SOURCE, "kOpeningNames")
-CONVERTING = _constant(_texts, TEXTS_SOURCE, "kConverting")
-CLOSING_1 = _constant(_texts, TEXTS_SOURCE, "kClosing1")
-CLOSING_2 = _constant(_texts, TEXTS_SOURCE, "kClosing2")
-HEADER_1 = _constant(_texts, TEXTS_SOURCE, "kHeader1")
-HEADER_2 = _constant(_texts, TEXTS_SOURCE, "kHeader2")
+TITLE = required_literal(_texts, TEXTS_SOURCE, "kTitle")
+PROMPT = required_literal(_texts, TEXTS_SOURCE, "kPrompt")
+OPENING_DEFS = required_literal(_texts, TEXTS_SOURCE, "kOpeningDefinitions")
+OPENING_NAMES = required_literal(_texts, TEXTS_SOURCE, "kOpeningNames")
+CONVERTING = required_literal(_texts, TEXTS_SOURCE, "kConverting")
+CLOSING_1 = required_literal(_texts, TEXTS_SOURCE, "kClosing1")
+CLOSING_2 = required_literal(_texts, TEXTS_SOURCE, "kClosing2")
+HEADER_1 = required_literal(_texts, TEXTS_SOURCE, "kHeader1")
+HEADER_2 = required_literal(_texts, TEXTS_SOURCE, "kHeader2")
 
-MODULE_NAME = _constant(tokens(_read_source(REPORT_SOURCE)), REPORT_SOURCE, "kModuleName")
+MODULE_NAME = required_literal(tokens(_read_source(REPORT_SOURCE)), REPORT_SOURCE, "kModuleName")
 
 _messages = table_entries(tokens(_read_source(MESSAGES_SOURCE)))
-HIT_ANY_KEY = _entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 7)
+HIT_ANY_KEY = required_entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 7)
 # "<text> in module KORVIDAL at address BBBB:LLLL": what follows the text
 # of a numbered error up to the address.
-REPORT_MIDDLE = (_entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 8)
-                 + _entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 11)
-                 + MODULE_NAME + _entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 12))
+REPORT_MIDDLE = (required_entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 8)
+                 + required_entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 11)
+                 + MODULE_NAME + required_entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 12))
 
 
 def message(number):
     """The text of the numbered run-time error."""
-    return _entry(_messages, MESSAGES_SOURCE, NUMBERED_ERROR_CLASS, number)
+    return required_entry(_messages, MESSAGES_SOURCE, NUMBERED_ERROR_CLASS, number)
 
 
 CRLF = b"\r\n"
