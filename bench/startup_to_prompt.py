@@ -2,7 +2,7 @@
 """Time from starting korvidal on a terminal to its prompt being on the screen.
 
 Runs the program on a fresh 80x25 pseudo-terminal whose other end plays a
-terminal emulator, and measures from just before the fork to the moment the
+terminal emulator, and measures from just before the process is spawned to the moment the
 prompt's bytes arrive. Two terminals, their runs interleaved:
 
   full         answers all three start-up requests at once, as a terminal
@@ -13,12 +13,15 @@ prompt's bytes arrive. Two terminals, their runs interleaved:
                that knows nothing of the other two does; the program then
                waits its whole bound for the last answer.
 
+and, as the floor of what this harness can measure, /bin/echo printing the
+prompt line on the same kind of pseudo-terminal (fork, exec and the
+pseudo-terminal alone).
+
 Prints the median and the spread (fastest, slowest, interquartile range)
 of each. Usage: bench/startup_to_prompt.py [BINARY] [RUNS]
 """
 import fcntl
 import os
-import pty
 import select
 import statistics
 import struct
@@ -42,17 +45,24 @@ CURSOR_POSITION_ANSWER = b"\x1b[%d;%dR" % (CURSOR_ROW, CURSOR_COLUMN)
 CURSOR_SHOWN_ANSWER = b"\x1b[?25;1$y"
 DEVICE_ATTRIBUTES_ANSWER = b"\x1b[?62;22c"  # a VT220-class terminal with colour
 
-# Each terminal: the requests it answers, with its answer to each.
-TERMINALS = {
-    "full": [(CURSOR_POSITION_REQUEST, CURSOR_POSITION_ANSWER),
-             (CURSOR_VISIBILITY_REQUEST, CURSOR_SHOWN_ANSWER),
-             (DEVICE_ATTRIBUTES_REQUEST, DEVICE_ATTRIBUTES_ANSWER)],
-    "cursor-only": [(CURSOR_POSITION_REQUEST, CURSOR_POSITION_ANSWER)],
-}
-DESCRIPTIONS = {
-    "full": "terminal answering all three requests",
-    "cursor-only": "terminal answering the cursor request only",
-}
+FULL_ANSWERS = [(CURSOR_POSITION_REQUEST, CURSOR_POSITION_ANSWER),
+                (CURSOR_VISIBILITY_REQUEST, CURSOR_SHOWN_ANSWER),
+                (DEVICE_ATTRIBUTES_REQUEST, DEVICE_ATTRIBUTES_ANSWER)]
+CURSOR_ONLY_ANSWERS = [(CURSOR_POSITION_REQUEST, CURSOR_POSITION_ANSWER)]
+ECHO = "/bin/echo"
+
+
+def subjects(binary):
+    """What is timed, in the order of each round: (description, argument
+    vector, (request, answer) pairs the terminal gives, whether the program
+    waits for a key at its prompt)."""
+    return [
+        ("terminal answering all three requests", [binary], FULL_ANSWERS, True),
+        ("terminal answering the cursor request only", [binary], CURSOR_ONLY_ANSWERS, True),
+        ("floor: %s printing the prompt" % ECHO, [ECHO, PROMPT.decode("ascii")], [], False),
+    ]
+
+
 NO_PROMPT_SECONDS = 5
 
 
@@ -84,19 +94,35 @@ def drain(fd):
             return
 
 
-def one_run(binary, folder, answers):
-    """Milliseconds from the fork to the prompt on a terminal that gives
-    `answers` ((request, answer) pairs), each once, when its request has
-    come in full."""
+def start_on_terminal(argv, folder):
+    """Starts argv in folder as the leader of a new session whose
+    controlling terminal is a fresh pseudo-terminal, as a terminal emulator
+    starts a shell; the process id and the terminal's other end. The child
+    is spawned (vfork and exec), not forked from this large process, so that
+    the time measured is the program's and not Python's."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", HEIGHT, WIDTH, 0, 0))
+    slave_name = os.ttyname(slave)
+    here = os.getcwd()
+    os.chdir(folder)
+    try:
+        # After setsid the child's open of the terminal makes it the
+        # session's controlling terminal.
+        pid = os.posix_spawn(argv[0], argv, {"PATH": "/usr/bin:/bin", "TERM": "xterm"}, setsid=True,
+                             file_actions=[(os.POSIX_SPAWN_OPEN, 0, slave_name, os.O_RDWR, 0),
+                                           (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)])
+    finally:
+        os.chdir(here)
+        os.close(slave)
+    return pid, master
+
+
+def one_run(argv, folder, answers, waits_for_key):
+    """Milliseconds from the spawn to the prompt of the program run as argv,
+    on a terminal that gives `answers` ((request, answer) pairs), each once,
+    when its request has come in full."""
     started = time.perf_counter()
-    pid, fd = pty.fork()
-    if pid == 0:
-        try:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", HEIGHT, WIDTH, 0, 0))
-            os.chdir(folder)
-            os.execve(binary, [binary], {"PATH": "/usr/bin:/bin", "TERM": "xterm"})
-        finally:
-            os._exit(127)
+    pid, fd = start_on_terminal(argv, folder)
     seen = b""
     pending = list(answers)
     try:
@@ -114,11 +140,11 @@ def one_run(binary, folder, answers):
             while pending and pending[0][0] in seen:
                 os.write(fd, pending.pop(0)[1])
         elapsed = time.perf_counter() - started
-        status = quit_program(pid, fd)
+        status = quit_program(pid, fd) if waits_for_key else os.waitpid(pid, 0)[1]
     finally:
         os.close(fd)
     if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("the program ended with status %d after x" % os.waitstatus_to_exitcode(status))
+        raise SystemExit("%s ended with status %d" % (argv[0], os.waitstatus_to_exitcode(status)))
     return elapsed * 1000
 
 
@@ -133,19 +159,19 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 50
     if not os.access(binary, os.X_OK):
         raise SystemExit("no program at %s" % binary)
-    times = {name: [] for name in TERMINALS}
+    timed = subjects(binary)
+    times = [[] for _ in timed]
     with tempfile.TemporaryDirectory() as folder:
-        for name, answers in TERMINALS.items():
-            one_run(binary, folder, answers)  # warm-up, not counted
+        for _, argv, answers, waits in timed:
+            one_run(argv, folder, answers, waits)  # warm-up, not counted
         for _ in range(runs):
-            for name, answers in TERMINALS.items():
-                times[name].append(one_run(binary, folder, answers))
+            for number, (_, argv, answers, waits) in enumerate(timed):
+                times[number].append(one_run(argv, folder, answers, waits))
     print("start-up to prompt on an %dx%d pseudo-terminal, %d runs of each, interleaved:"
           % (WIDTH, HEIGHT, runs))
-    width = max(len(d) for d in DESCRIPTIONS.values()) + 1
-    for name in TERMINALS:
-        print("  %-*s  %s" % (width, DESCRIPTIONS[name] + ":", summary(times[name])))
-
+    width = max(len(description) for description, _, _, _ in timed) + 1
+    for (description, _, _, _), measured in zip(timed, times):
+        print("  %-*s  %s" % (width, description + ":", summary(measured)))
 
 if __name__ == "__main__":
     main()
