@@ -2,8 +2,8 @@
 """Time from starting korvidal on a terminal to its prompt being on the screen.
 
 Runs the program on a fresh 80x25 pseudo-terminal whose other end plays a
-terminal emulator, and measures from just before the process is spawned to the moment the
-prompt's bytes arrive. Two terminals, their runs interleaved:
+terminal emulator, and measures from just before the process is spawned to
+the moment the prompt's bytes arrive. Two terminals, their runs interleaved:
 
   full         answers all three start-up requests at once, as a terminal
                emulator does: the cursor position (ESC [ 6 n), the cursor
@@ -50,6 +50,7 @@ FULL_ANSWERS = [(CURSOR_POSITION_REQUEST, CURSOR_POSITION_ANSWER),
                 (DEVICE_ATTRIBUTES_REQUEST, DEVICE_ATTRIBUTES_ANSWER)]
 CURSOR_ONLY_ANSWERS = [(CURSOR_POSITION_REQUEST, CURSOR_POSITION_ANSWER)]
 ECHO = "/bin/echo"
+NO_PROMPT_SECONDS = 5
 
 
 def subjects(binary):
@@ -63,16 +64,16 @@ def subjects(binary):
     ]
 
 
-NO_PROMPT_SECONDS = 5
-
-
 def quit_program(pid, fd):
     """Types x until the program ends: no file is touched. An x that comes
     before the program's key wait has begun counts as typed ahead and does
     not end the wait, so one x may not be enough. The wait status."""
     deadline = time.monotonic() + NO_PROMPT_SECONDS
     while time.monotonic() < deadline:
-        os.write(fd, b"x")
+        try:
+            os.write(fd, b"x")
+        except OSError:  # the program has just ended and closed the terminal
+            pass
         for _ in range(20):
             ended, status = os.waitpid(pid, os.WNOHANG)
             if ended == pid:
@@ -172,6 +173,7 @@ def main():
     width = max(len(description) for description, _, _, _ in timed) + 1
     for (description, _, _, _), measured in zip(timed, times):
         print("  %-*s  %s" % (width, description + ":", summary(measured)))
+
 
 if __name__ == "__main__":
     main()
