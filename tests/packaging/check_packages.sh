@@ -50,11 +50,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# What the conversion of examples/DEFS.CON must give.
+# What the conversion of examples/DEFS.CON must give. The program's fixed
+# texts (the header lines of NAMES.H, the lines on standard output) come
+# from tests/e2e/program_texts.py, which reads them from the sources.
+texts() {
+  python3 "$root/tests/e2e/program_texts.py" "$1"
+}
 expected_names() {
+  texts names-header
   printf '%s\r\n' \
-    '// This names.h file created using KORVIDAL' \
-    '// Be careful when changing this file - it is parsed by Editart and Build.' \
     '#define SKY_BLUE       1' \
     '#define SKY_NIGHT   2' \
     '#define WATER        3' \
@@ -66,15 +70,7 @@ expected_names() {
     '#define SWITCH_A 10'
 }
 expected_output() {
-  printf '%s\r\n' \
-    'KORVIDAL - DEFS.CON to NAMES.H converter' \
-    'Press X to quit, any other key to start conversion.' \
-    '' \
-    'Opening DEFS.CON...' \
-    'Opening NAMES.H...' \
-    'Converting...' \
-    'Done! I originally wrote this program for making a names.h file' \
-    'for LameDuke and my Vellumark TC'
+  texts completed-output
 }
 expected_names >"$scratch/expected-NAMES.H"
 expected_output >"$scratch/expected-output"

@@ -16,12 +16,23 @@ import time
 import unittest
 import uuid
 
+from tests.e2e import program_texts as texts
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
 
 DEADLINE = 60  # seconds to wait for a screen state; normally reached in about one
 
-HEADER = (b"// This names.h file created using KORVIDAL\r\n"
-          b"// Be careful when changing this file - it is parsed by Editart and Build.\r\n")
+HEADER = texts.HEADER
+
+# The program's lines as the console shows them.
+TITLE = texts.TITLE.decode("ascii")
+PROMPT_LINE = texts.PROMPT.decode("ascii")
+OPENING_DEFS = texts.OPENING_DEFS.decode("ascii")
+OPENING_NAMES = texts.OPENING_NAMES.decode("ascii")
+CONVERTING = texts.CONVERTING.decode("ascii")
+CLOSING_1 = texts.CLOSING_1.decode("ascii")
+CLOSING_2 = texts.CLOSING_2.decode("ascii")
+HIT_ANY_KEY = texts.HIT_ANY_KEY.decode("ascii")
+REPORT_MIDDLE = texts.REPORT_MIDDLE.decode("ascii")
 
 
 class Pane:
@@ -103,7 +114,7 @@ class WineConsoleTest(unittest.TestCase):
         if outliving_its_terminal:
             command = "cd '%s' && clear && trap '' HUP; %s; echo $? > EXIT; sleep 600" % (folder, program)
         pane = Pane(self, width, height, command, dict(self.prefix.environment, **(environment or {})))
-        pane.wait_for(text_at(prompt_row, "Press X to quit, any other key to start conversion."), "the prompt")
+        pane.wait_for(text_at(prompt_row, PROMPT_LINE), "the prompt")
         return pane, folder
 
     def start_shell(self, files):
@@ -128,11 +139,11 @@ class WineConsoleTest(unittest.TestCase):
             with self.subTest(typed=typed):
                 pane, folder, program = self.start_shell({"DEFS.CON": b"define A 1\r\n"})
                 pane.send(program, "Enter", typed)
-                pane.wait_for(any_row("Press X to quit, any other key to start conversion."), "the prompt")
+                pane.wait_for(any_row(re.escape(PROMPT_LINE)), "the prompt")
                 # The key that ends the wait is not read either: it goes back too.
                 rows = pane.wait_for(any_row(r"Z:\\.*>echo typed ahead\s*"), "the keys back at the shell",
                                      keys=["Space"])
-                self.assertEqual(any_row("Opening DEFS.CON...")(rows), converts, "\n".join(rows))
+                self.assertEqual(any_row(re.escape(OPENING_DEFS))(rows), converts, "\n".join(rows))
                 pane.send("Enter")
                 pane.wait_for(any_row("typed ahead"), "the shell running what was typed ahead")
                 self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n" if converts else None)
@@ -147,7 +158,7 @@ class WineConsoleTest(unittest.TestCase):
     def test_prompt_waits_with_the_cursor_hidden_and_x_quits(self):
         pane, folder = self.start({"DEFS.CON": b"define A 1\r\n"})
         rows = pane.rows()
-        self.assertEqual(rows[0].rstrip(), "KORVIDAL - DEFS.CON to NAMES.H converter")
+        self.assertEqual(rows[0].rstrip(), TITLE)
         self.assertFalse(pane.cursor()[2], "cursor visible while the prompt waits")
         pane.wait_for(text_at(3, "EXIT=0"), "the end after x", keys=["x"])
         self.assertIsNone(self.names_h(folder))
@@ -156,9 +167,7 @@ class WineConsoleTest(unittest.TestCase):
         pane, folder = self.start({"DEFS.CON": b"define A 1\r\n// EOF\r\n"})
         rows = pane.wait_for(text_at(9, "EXIT=0"), "the end of the conversion", keys=["Space"])
         self.assertEqual([r.rstrip() for r in rows[2:8]],
-                         ["", "Opening DEFS.CON...", "Opening NAMES.H...", "Converting...",
-                          "Done! I originally wrote this program for making a names.h file",
-                          "for LameDuke and my Vellumark TC"])
+                         ["", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1, CLOSING_2])
         self.assertTrue(pane.cursor()[2], "cursor left hidden")
         self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n")
 
@@ -170,7 +179,7 @@ class WineConsoleTest(unittest.TestCase):
         pane.send("C-c")
         pane.send("C-c")
         rows = pane.wait_for(text_at(9, "EXIT=0"), "the end of the conversion", keys=["Space"])
-        self.assertEqual(rows[7].rstrip(), "for LameDuke and my Vellumark TC")
+        self.assertEqual(rows[7].rstrip(), CLOSING_2)
         self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n")
 
     def test_lines_scroll_inside_the_rows_above_the_bottom_row(self):
@@ -179,9 +188,7 @@ class WineConsoleTest(unittest.TestCase):
         pane, folder = self.start({"DEFS.CON": b"define A 1\r\n"}, width=60, height=7)
         rows = pane.wait_for(text_at(6, "EXIT=0"), "the end of the conversion", keys=["Space"])
         self.assertEqual([r.rstrip() for r in rows[0:5]],
-                         ["Opening NAMES.H...", "Converting...",
-                          "Done! I originally wrote this program for making a names.h f", "ile",
-                          "for LameDuke and my Vellumark TC"])
+                         [OPENING_NAMES, CONVERTING, CLOSING_1[:60], CLOSING_1[60:], CLOSING_2])
         self.assertEqual(rows[6].rstrip(), "", "the bottom row was written")
 
     def test_no87_value_shows_as_it_was_set(self):
@@ -240,9 +247,9 @@ class WineConsoleTest(unittest.TestCase):
 
     def test_missing_defs_con_reports_and_waits_for_a_key(self):
         pane, folder = self.start({})
-        report = r"File not found in module KORVIDAL at address [0-9A-F]{4}:[0-9A-F]{4}"
-        rows = pane.wait_for(text_at(8, "Hit any key to return to system"), "the exit prompt", keys=["Space"])
-        self.assertEqual([r.rstrip() for r in rows[2:7]], ["", "Opening DEFS.CON...", "", rows[5].rstrip(), ""])
+        report = re.escape(texts.message(53).decode("ascii") + REPORT_MIDDLE) + "[0-9A-F]{4}:[0-9A-F]{4}"
+        rows = pane.wait_for(text_at(8, HIT_ANY_KEY), "the exit prompt", keys=["Space"])
+        self.assertEqual([r.rstrip() for r in rows[2:7]], ["", OPENING_DEFS, "", rows[5].rstrip(), ""])
         self.assertRegex(rows[5].rstrip(), "^" + report + "$")
         self.assertFalse(any_row("EXIT=.*")(rows), "ended without waiting for a key")
         # The exit code is 53, the number of "File not found".
