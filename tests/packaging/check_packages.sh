@@ -4,8 +4,9 @@
 #   tests/packaging/check_packages.sh [--no-wine] DEB ZIP
 #
 # The Debian package: its metadata and file list, a stripped program, the
-# man page showing the package's version, lintian (no error; skipped when it
-# is not installed), then, as root, an install with apt-get, a conversion of
+# man page showing the package's version, the README with every page it
+# links to, lintian (no error; skipped when it is not installed), then, as
+# root, an install with apt-get, a conversion of
 # the example by the installed /usr/bin/korvidal, `man -w korvidal`, and the
 # removal. The Windows zip: its file list; README.txt (the Windows users'
 # README), LICENSE.txt and CHANGELOG.txt as the repository's texts with CR LF
@@ -143,6 +144,12 @@ sort >"$scratch/deb-expected" <<'EOF'
 ./usr/share/doc/korvidal/README.md
 ./usr/share/doc/korvidal/changelog.gz
 ./usr/share/doc/korvidal/copyright
+./usr/share/doc/korvidal/docs/design.md
+./usr/share/doc/korvidal/docs/development.md
+./usr/share/doc/korvidal/docs/fuzzing.md
+./usr/share/doc/korvidal/docs/performance.md
+./usr/share/doc/korvidal/docs/terminal.md
+./usr/share/doc/korvidal/docs/windows.md
 ./usr/share/man/man1/korvidal.1.gz
 EOF
 same_file_list "the Debian package" "$scratch/deb-expected" "$scratch/deb-files"
@@ -163,6 +170,16 @@ if cmp -s "$scratch/deb/usr/share/doc/korvidal/README.md" "$root/README.md"; the
   pass "README is the repository's"
 else
   fail "/usr/share/doc/korvidal/README.md is not the repository's README.md"
+fi
+# Every page the README links to is there beside it.
+missing_links=""
+for link in $(grep -o '](docs/[a-z]*\.md)' "$root/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+  [ -f "$scratch/deb/usr/share/doc/korvidal/$link" ] || missing_links="$missing_links $link"
+done
+if [ -z "$missing_links" ]; then
+  pass "every page the README links to is installed beside it"
+else
+  fail "the README links to pages that are not installed:$missing_links"
 fi
 if grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
      "$scratch/deb/usr/share/doc/korvidal/copyright"; then
