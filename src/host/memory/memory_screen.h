@@ -18,8 +18,7 @@ class MemoryScreen : public Screen {
   // A screen of `width` by `height` blank cells with the cursor at row,
   // column; with a log of its own, or writing to the host's log.
   explicit MemoryScreen(int width = 80, int height = 25, int cursor_row = 1, int cursor_column = 1);
-  explicit MemoryScreen(EventLog& log, int width = 80, int height = 25, int cursor_row = 1,
-                        int cursor_column = 1);
+  explicit MemoryScreen(EventLog& log, int width = 80, int height = 25, int cursor_row = 1, int cursor_column = 1);
 
   // ---- setting up ----
   bool addressable = true;

@@ -52,7 +52,8 @@ struct PseudoTerminal {
 };
 
 bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN];
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cc[VMIN] == b.c_cc[VMIN];
 }
 
 struct EndCase {
@@ -92,7 +93,8 @@ TEST(ProcessTerminalTest, EveryEndPutsTheTerminalBackAndDiesByItsSignal) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
-    EXPECT_EQ(terminal.output(), sequences::screen_set_up({1, 23, true, true}) + sequences::screen_put_back(false));
+    EXPECT_EQ(terminal.output(),
+              sequences::screen_set_up({1, 23, true, true}) + sequences::screen_put_back(false));
     termios now{};
     ASSERT_EQ(::tcgetattr(terminal.slave, &now), 0);
     EXPECT_TRUE(same_modes(now, terminal.found));

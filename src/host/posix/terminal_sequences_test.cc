@@ -95,9 +95,12 @@ struct ModelTerminal {
       row = column = 1;
     } else if (key == "m") {
       for (int code : numbers(parameters)) {
-        if (code == 0) console_colours = false;
-        else if (code == 37 || code == 40) console_colours = true;
-        else faults.push_back("unknown colour " + std::to_string(code));
+        if (code == 0)
+          console_colours = false;
+        else if (code == 37 || code == 40)
+          console_colours = true;
+        else
+          faults.push_back("unknown colour " + std::to_string(code));
       }
     } else if (parameters == "?25" && (key == "h" || key == "l")) {
       cursor_visible = key == "h";
@@ -122,17 +125,22 @@ std::vector<ScreenModes> every_screen_modes() {
 
 // The model terminal as `modes` say the program has set it up.
 bool model_is(const ModelTerminal& terminal, const ScreenModes& modes) {
-  bool region = modes.region_top == 0 ? terminal.whole_screen()
-                                      : terminal.region_top == modes.region_top &&
-                                            terminal.region_bottom == modes.region_bottom;
+  bool region = modes.region_top == 0
+                    ? terminal.whole_screen()
+                    : terminal.region_top == modes.region_top && terminal.region_bottom == modes.region_bottom;
   return region && terminal.console_colours == modes.colours && terminal.cursor_visible == !modes.cursor_hidden;
 }
 
 TEST(TerminalSequencesTest, EveryRequestIsAWellFormedSequenceTheTerminalKnows) {
-  std::vector<std::string> all = {cursor_position(1, 1), cursor_position(24, 80), scroll_region(1, 24),
-                                  std::string(console_colours()), std::string(hide_cursor()),
-                                  std::string(index()), std::string(start_up_requests()),
-                                  screen_put_back(false), screen_put_back(true)};
+  std::vector<std::string> all = {cursor_position(1, 1),
+                                  cursor_position(24, 80),
+                                  scroll_region(1, 24),
+                                  std::string(console_colours()),
+                                  std::string(hide_cursor()),
+                                  std::string(index()),
+                                  std::string(start_up_requests()),
+                                  screen_put_back(false),
+                                  screen_put_back(true)};
   for (const ScreenModes& from : every_screen_modes()) {
     all.push_back(screen_set_up(from));
     for (const ScreenModes& to : every_screen_modes()) all.push_back(screen_change(from, to));
@@ -166,7 +174,8 @@ TEST(TerminalSequencesTest, AChangeLeadsFromEachSetUpToEachOther) {
       ASSERT_TRUE(model_is(terminal, from));
       terminal.feed(screen_change(from, to));
       EXPECT_TRUE(model_is(terminal, to));
-      bool new_area = to.region_top > 0 && (to.region_top != from.region_top || to.region_bottom != from.region_bottom);
+      bool new_area =
+          to.region_top > 0 && (to.region_top != from.region_top || to.region_bottom != from.region_bottom);
       EXPECT_EQ(terminal.row, new_area ? 1 : 9);
       EXPECT_EQ(terminal.column, new_area ? 1 : 30);
     }
