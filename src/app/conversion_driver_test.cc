@@ -66,10 +66,10 @@ TEST(ConversionDriverTest, RunTellsHowItEnded) {
     program.standard.input = c.input;
     if (c.keyboard_key) {
       program.standard.input_console = true;
-      program.terminal.keyboard = true;
+      program.terminal.present = true;
       program.terminal.keys_during_wait.push_back(*c.keyboard_key);
     }
-    console::Console console(program.standard, program.terminal, program.system);
+    console::Console console(program.standard, program.terminal, program.terminal, program.terminal, program.system);
     console.start();
     textfile::OpenFiles open_files(program.files);
     textfile::DefinitionsReader definitions(open_files);

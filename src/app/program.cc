@@ -25,7 +25,7 @@ class Program {
  public:
   explicit Program(host::Host& host)
       : host_(host),
-        console_(host.standard, host.terminal, host.system),
+        console_(host.standard, host.screen, host.keyboard, host.terminal, host.system),
         open_files_(host.files),
         definitions_(open_files_),
         names_(open_files_) {}

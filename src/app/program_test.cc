@@ -84,7 +84,7 @@ TEST(ProgramTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
     program.standard.output_console = c.output_console;
     program.standard.input_console = c.input_console;
     program.standard.input = std::string(1, c.key);
-    program.terminal.keyboard = true;
+    program.terminal.present = true;
     program.terminal.addressable = c.screen;
     // The key prompt always waits on the keyboard; the key itself comes
     // from the keyboard only when standard input is the console.

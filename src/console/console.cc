@@ -13,8 +13,9 @@ void write_each_byte(host::StandardHandles& standard, std::string_view bytes) {
 
 }  // namespace
 
-Console::Console(host::StandardHandles& standard, host::Terminal& terminal, host::SystemServices& system)
-    : standard_(standard), terminal_(terminal), system_(system) {}
+Console::Console(host::StandardHandles& standard, host::Screen& screen, host::Keyboard& keyboard,
+                 host::TerminalSession& terminal, host::SystemServices& system)
+    : standard_(standard), screen_(screen), keyboard_(keyboard), terminal_(terminal), system_(system) {}
 
 void Console::show_before_start(std::string_view bytes) { write_each_byte(standard_, bytes); }
 
@@ -22,39 +23,39 @@ void Console::start() {
   output_redirected_ = !standard_.output_is_console();
   input_redirected_ = !standard_.input_is_console();
   terminal_.start();
-  host::ScreenGeometry found = terminal_.geometry();
+  host::ScreenGeometry found = screen_.geometry();
   // A screen needs a scrolling area of at least one row above its bottom
   // row; a terminal that takes no control sequences gets plain lines.
-  if (!output_redirected_ && terminal_.screen_addressable() && found.height >= 2 && found.width >= 1) {
-    screen_ = std::make_unique<ScreenWriter>(terminal_);
+  if (!output_redirected_ && screen_.screen_addressable() && found.height >= 2 && found.width >= 1) {
+    screen_writer_ = std::make_unique<ScreenWriter>(screen_);
   } else {
-    plain_ = std::make_unique<StdoutLineWriter>(standard_, found.width);
+    plain_writer_ = std::make_unique<StdoutLineWriter>(standard_);
   }
 }
 
 void Console::show_line(std::string_view text) {
-  if (screen_) {
-    screen_->show_line(text);
+  if (screen_writer_) {
+    screen_writer_->show_line(text);
   } else {
-    plain_->show_line(text);
+    plain_writer_->show_line(text);
   }
 }
 
 void Console::wait_for_key_press() {
-  if (terminal_.keyboard_present()) keyboard_gone_ = !terminal_.wait_for_key_press();
+  if (keyboard_.keyboard_present()) keyboard_gone_ = !keyboard_.wait_for_key_press();
 }
 
 std::optional<std::string> Console::read_key() {
   if (keyboard_gone_) return std::nullopt;
-  if (!input_redirected_) return read_key_value(terminal_);
+  if (!input_redirected_) return read_key_value(keyboard_);
   std::optional<std::uint8_t> byte = standard_.read_input_byte();
   if (!byte) return std::nullopt;
   return std::string(1, static_cast<char>(*byte));
 }
 
 void Console::show_report(std::string_view bytes) {
-  if (screen_) {
-    terminal_.write_direct(bytes);
+  if (screen_writer_) {
+    screen_.write_direct(bytes);
   } else {
     write_each_byte(standard_, bytes);
   }
@@ -66,8 +67,8 @@ void Console::exit_prompt() {
   prompt += errors::message_text(errors::piece::kHitAnyKey);
   show_report(prompt);
   system_.pause_briefly();
-  terminal_.discard_typed_ahead();
-  terminal_.wait_and_discard_one_key();
+  keyboard_.discard_typed_ahead();
+  keyboard_.wait_and_discard_one_key();
   show_report("\r\n");
 }
 

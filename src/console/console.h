@@ -18,16 +18,20 @@
 
 #include "console/screen_writer.h"
 #include "console/stdout_line_writer.h"
+#include "host/keyboard.h"
+#include "host/screen.h"
 #include "host/standard_handles.h"
 #include "host/system_services.h"
-#include "host/terminal.h"
+#include "host/terminal_session.h"
 
 namespace korvidal::console {
 
 class Console {
  public:
-  // `system` gives the short pause of the exit prompt.
-  Console(host::StandardHandles& standard, host::Terminal& terminal, host::SystemServices& system);
+  // `terminal` is started and put back around the use of `screen` and
+  // `keyboard`; `system` gives the short pause of the exit prompt.
+  Console(host::StandardHandles& standard, host::Screen& screen, host::Keyboard& keyboard,
+          host::TerminalSession& terminal, host::SystemServices& system);
 
   // Writes `bytes` byte by byte to standard output before start(): the
   // program's first output, which comes before the terminal is prepared.
@@ -69,13 +73,15 @@ class Console {
 
  private:
   host::StandardHandles& standard_;
-  host::Terminal& terminal_;
+  host::Screen& screen_;
+  host::Keyboard& keyboard_;
+  host::TerminalSession& terminal_;
   host::SystemServices& system_;
   bool output_redirected_ = false;
   bool input_redirected_ = false;
   bool keyboard_gone_ = false;
-  std::unique_ptr<ScreenWriter> screen_;
-  std::unique_ptr<StdoutLineWriter> plain_;
+  std::unique_ptr<ScreenWriter> screen_writer_;
+  std::unique_ptr<StdoutLineWriter> plain_writer_;
 };
 
 }  // namespace korvidal::console

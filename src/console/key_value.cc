@@ -20,9 +20,9 @@ std::optional<std::string> key_value(host::KeyEntry entry, bool enhanced) {
   return std::string{'\0', static_cast<char>(entry.scan_code)};
 }
 
-std::string read_key_value(host::Terminal& terminal) {
-  while (std::optional<host::KeyEntry> entry = terminal.take_key()) {
-    if (std::optional<std::string> value = key_value(*entry, terminal.enhanced_keyboard())) {
+std::string read_key_value(host::Keyboard& keyboard) {
+  while (std::optional<host::KeyEntry> entry = keyboard.take_key()) {
+    if (std::optional<std::string> value = key_value(*entry, keyboard.enhanced_keyboard())) {
       return *value;
     }
   }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/terminal.h"
+#include "host/keyboard.h"
 
 namespace korvidal::console {
 
@@ -17,6 +17,6 @@ std::optional<std::string> key_value(host::KeyEntry entry, bool enhanced);
 
 // Takes entries from the front of the key buffer until one gives a key
 // value; empty when the buffer is or becomes empty. Never waits.
-std::string read_key_value(host::Terminal& terminal);
+std::string read_key_value(host::Keyboard& keyboard);
 
 }  // namespace korvidal::console

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/memory/memory_terminal.h"
+#include "host/memory/memory_keyboard.h"
 
 namespace korvidal::console {
 namespace {
@@ -83,10 +83,10 @@ TEST(KeyValueTest, ReadKeySkipsTheCtrlBreakEntryAndTakesOneKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host::memory::MemoryTerminal terminal;
-    terminal.pending_keys.assign(c.pending.begin(), c.pending.end());
-    EXPECT_EQ(read_key_value(terminal), c.value);
-    EXPECT_EQ(terminal.pending_keys.size(), c.left);
+    host::memory::MemoryKeyboard keyboard;
+    keyboard.pending_keys.assign(c.pending.begin(), c.pending.end());
+    EXPECT_EQ(read_key_value(keyboard), c.value);
+    EXPECT_EQ(keyboard.pending_keys.size(), c.left);
   }
 }
 

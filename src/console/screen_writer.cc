@@ -2,8 +2,8 @@
 
 namespace korvidal::console {
 
-ScreenWriter::ScreenWriter(host::Terminal& terminal) : terminal_(terminal) {
-  host::ScreenGeometry found = terminal.geometry();
+ScreenWriter::ScreenWriter(host::Screen& screen) : screen_(screen) {
+  host::ScreenGeometry found = screen.geometry();
   width_ = found.width;
   height_ = found.height;
   row_ = found.cursor_row;
@@ -14,7 +14,7 @@ ScreenWriter::ScreenWriter(host::Terminal& terminal) : terminal_(terminal) {
   }
 }
 
-void ScreenWriter::scroll_area() { terminal_.scroll_up(1, height_ - 1); }
+void ScreenWriter::scroll_area() { screen_.scroll_up(1, height_ - 1); }
 
 void ScreenWriter::end_row() {
   column_ = 1;
@@ -34,16 +34,16 @@ void ScreenWriter::show_line(std::string_view text) {
       pending_scroll_ = false;
       scroll_area();
     }
-    terminal_.hide_cursor();
+    screen_.hide_cursor();
   }
   for (char c : text) {
     if (column_ == width_ + 1) end_row();
-    terminal_.put_char(row_, column_, static_cast<std::uint8_t>(c));
+    screen_.put_char(row_, column_, static_cast<std::uint8_t>(c));
     ++column_;
   }
   end_row();
-  terminal_.place_cursor(row_, column_);
-  terminal_.flush();
+  screen_.place_cursor(row_, column_);
+  screen_.flush();
 }
 
 }  // namespace korvidal::console

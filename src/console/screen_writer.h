@@ -7,15 +7,15 @@
 
 #include <string_view>
 
-#include "host/terminal.h"
+#include "host/screen.h"
 
 namespace korvidal::console {
 
 class ScreenWriter {
  public:
-  // Takes size and cursor from the terminal as it was found at start-up.
-  // The terminal must be at least 2 rows high.
-  explicit ScreenWriter(host::Terminal& terminal);
+  // Takes size and cursor from the screen as it was found at start-up.
+  // The screen must be at least 2 rows high.
+  explicit ScreenWriter(host::Screen& screen);
 
   void show_line(std::string_view text);
 
@@ -23,7 +23,7 @@ class ScreenWriter {
   void end_row();
   void scroll_area();
 
-  host::Terminal& terminal_;
+  host::Screen& screen_;
   int width_;
   int height_;
   int row_;

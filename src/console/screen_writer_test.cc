@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/memory/memory_terminal.h"
+#include "host/memory/memory_screen.h"
 
 namespace korvidal::console {
 namespace {
@@ -66,30 +66,30 @@ class ScreenWriterTest : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ScreenWriterTest, ShowsLinesWhereTheCursorRulesPutThem) {
   const ScreenCase& c = GetParam();
-  host::memory::MemoryTerminal terminal(kWidth, kHeight, c.cursor_row, c.cursor_column);
-  for (std::size_t i = 0; i < c.screen_before.size(); ++i) terminal.set_row(static_cast<int>(i) + 1, c.screen_before[i]);
+  host::memory::MemoryScreen screen(kWidth, kHeight, c.cursor_row, c.cursor_column);
+  for (std::size_t i = 0; i < c.screen_before.size(); ++i) screen.set_row(static_cast<int>(i) + 1, c.screen_before[i]);
 
-  ScreenWriter writer(terminal);
+  ScreenWriter writer(screen);
   for (const std::string& line : c.lines) writer.show_line(line);
 
-  std::vector<std::string> screen;
-  for (int row = 1; row <= kHeight; ++row) screen.push_back(trimmed(terminal.row_text(row)));
-  EXPECT_EQ(screen, c.screen_after);
-  EXPECT_EQ(terminal.cursor_row(), c.final_row);
-  EXPECT_EQ(terminal.cursor_column(), c.final_column);
-  EXPECT_EQ(terminal.scrolls(), c.scrolls);
-  EXPECT_TRUE(terminal.cursor_hidden());
+  std::vector<std::string> rows;
+  for (int row = 1; row <= kHeight; ++row) rows.push_back(trimmed(screen.row_text(row)));
+  EXPECT_EQ(rows, c.screen_after);
+  EXPECT_EQ(screen.cursor_row(), c.final_row);
+  EXPECT_EQ(screen.cursor_column(), c.final_column);
+  EXPECT_EQ(screen.scrolls(), c.scrolls);
+  EXPECT_TRUE(screen.cursor_hidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenWriterTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ScreenCase>& param_info) { return param_info.param.name; });
 
 TEST(ScreenWriterCursorTest, CursorStaysVisibleUntilTheFirstLine) {
-  host::memory::MemoryTerminal terminal(kWidth, kHeight, 5, 1);
-  ScreenWriter writer(terminal);
-  EXPECT_FALSE(terminal.cursor_hidden());
-  EXPECT_EQ(terminal.scrolls(), 0);  // the pending scroll waits for the first line
-  EXPECT_EQ(trimmed(terminal.row_text(4)), "");
+  host::memory::MemoryScreen screen(kWidth, kHeight, 5, 1);
+  ScreenWriter writer(screen);
+  EXPECT_FALSE(screen.cursor_hidden());
+  EXPECT_EQ(screen.scrolls(), 0);  // the pending scroll waits for the first line
+  EXPECT_EQ(trimmed(screen.row_text(4)), "");
 }
 
 }  // namespace

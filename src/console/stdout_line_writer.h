@@ -1,6 +1,7 @@
 // Message lines when they go to standard output (redirected, or a terminal
 // that takes no control sequences): plain bytes, one write per byte, every
-// line ending in CR LF.
+// line ending in CR LF. Every line ends its row, so each one starts at the
+// start of a row and none needs to be moved to the next one.
 #pragma once
 
 #include <string_view>
@@ -11,16 +12,12 @@ namespace korvidal::console {
 
 class StdoutLineWriter {
  public:
-  StdoutLineWriter(host::StandardHandles& standard, int width) : standard_(standard), width_(width) {}
+  explicit StdoutLineWriter(host::StandardHandles& standard) : standard_(standard) {}
 
   void show_line(std::string_view text);
 
  private:
-  void end_row();
-
   host::StandardHandles& standard_;
-  int width_;
-  int column_ = 1;  // 1 plus the bytes written since the last line end
 };
 
 }  // namespace korvidal::console

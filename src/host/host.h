@@ -3,16 +3,21 @@
 #pragma once
 
 #include "host/file_system.h"
+#include "host/keyboard.h"
+#include "host/screen.h"
 #include "host/standard_handles.h"
 #include "host/system_services.h"
-#include "host/terminal.h"
+#include "host/terminal_session.h"
 
 namespace korvidal::host {
 
 struct Host {
   FileSystem& files;
   StandardHandles& standard;
-  Terminal& terminal;
+  // The interactive terminal: one object on each host, seen three ways.
+  Screen& screen;
+  Keyboard& keyboard;
+  TerminalSession& terminal;
   SystemServices& system;
 };
 

@@ -20,9 +20,9 @@ class SystemServices {
   virtual std::optional<std::string> environment_value(const std::string& name) = 0;
 
   // Start-up: the interrupt key cannot stop the program, and a closed pipe
-  // or a file-size limit does not kill it. put_back_settings() undoes what
-  // this changed. (The signals that do end the program put the terminal
-  // back first; the terminal sees to that itself.)
+  // or a file-size limit does not kill it; on a terminal, the signals that
+  // end or stop the program put the terminal back first. Called first of
+  // all; put_back_settings(), last of all, undoes what this changed.
   virtual void take_over_settings() = 0;
   virtual void put_back_settings() = 0;
 

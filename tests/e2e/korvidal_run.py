@@ -5,9 +5,12 @@ redirected and no controlling terminal, so the key wait returns at once and
 the first byte of standard input is the key. KORVIDAL_BINARY names the
 program under test.
 
-The module is also its own helper inside a private mount namespace: run as a
-script with --in-mount-namespace it mounts a small tmpfs (or makes a folder
-read-only), runs the program there and copies NAMES.H back out.
+The module is also its own helper inside a private mount namespace: run as
+"python3 -m tests.e2e.korvidal_run --in-mount-namespace PLAN" it mounts a
+small tmpfs (or makes a folder read-only), runs the program there and copies
+NAMES.H back out.
+
+The program's fixed texts come from tests/e2e/program_texts.py.
 """
 
 import dataclasses
@@ -24,64 +27,35 @@ import tempfile
 import time
 import unittest
 
-CRLF = b"\r\n"
-
-TITLE = b"KORVIDAL - DEFS.CON to NAMES.H converter"
-PROMPT = b"Press X to quit, any other key to start conversion."
-OPENING_DEFS = b"Opening DEFS.CON..."
-OPENING_NAMES = b"Opening NAMES.H..."
-CONVERTING = b"Converting..."
-CLOSING_1 = b"Done! I originally wrote this program for making a names.h file"
-CLOSING_2 = b"for LameDuke and my Vellumark TC"
-
-HEADER_1 = b"// This names.h file created using KORVIDAL"
-HEADER_2 = b"// Be careful when changing this file - it is parsed by Editart and Build."
-
-FILE_NOT_FOUND = b"File not found"
-DISK_FULL = b"Disk full"
-INPUT_PAST_END = b"Input past end of file"
-FILE_ALREADY_OPEN = b"File already open"
-DEVICE_UNAVAILABLE = b"Device unavailable"
-PERMISSION_DENIED = b"Permission denied"
-PATH_FILE_ACCESS_ERROR = b"Path/File access error"
-ILLEGAL_FUNCTION_CALL = b"Illegal function call"
-DEVICE_IO_ERROR = b"Device I/O error"
-TOO_MANY_FILES = b"Too many files"
-PATH_NOT_FOUND = b"Path not found"
-OUT_OF_MEMORY = b"Out of memory"
-OUT_OF_STRING_SPACE = b"Out of string space"
+from tests.e2e.program_texts import (  # noqa: F401  (the texts tests take from here)
+    CLOSING_1, CLOSING_2, COMPLETED, CONVERTING, CONVERTING_SHOWN, CRLF, HEADER, HEADER_1, HEADER_2,
+    HIT_ANY_KEY, OPENING_DEFS, OPENING_DEFS_SHOWN, OPENING_NAMES, OPENING_NAMES_SHOWN, PROMPT,
+    PROMPTED, REPORT_MIDDLE, SOURCE_ROOT, TITLE, lines, message)
 
 # The exit code after a run-time error: the number of the first one reported.
-ERROR_NUMBERS = {
-    ILLEGAL_FUNCTION_CALL: 5,
-    OUT_OF_MEMORY: 7,
-    OUT_OF_STRING_SPACE: 14,
-    FILE_NOT_FOUND: 53,
-    FILE_ALREADY_OPEN: 55,
-    DEVICE_IO_ERROR: 57,
-    DISK_FULL: 61,
-    INPUT_PAST_END: 62,
-    TOO_MANY_FILES: 67,
-    DEVICE_UNAVAILABLE: 68,
-    PERMISSION_DENIED: 70,
-    PATH_FILE_ACCESS_ERROR: 75,
-    PATH_NOT_FOUND: 76,
-}
+ERROR_NUMBERS = {}
 
 
-def lines(*texts):
-    """The bytes of the given lines, each ending in CR LF."""
-    return b"".join(text + CRLF for text in texts)
+def _numbered_error(number):
+    """The text of run-time error number, entered in ERROR_NUMBERS."""
+    text = message(number)
+    ERROR_NUMBERS[text] = number
+    return text
 
 
-# What standard output holds up to each step of the driver.
-PROMPTED = lines(TITLE, PROMPT)
-OPENING_DEFS_SHOWN = PROMPTED + lines(b"", OPENING_DEFS)
-OPENING_NAMES_SHOWN = OPENING_DEFS_SHOWN + lines(OPENING_NAMES)
-CONVERTING_SHOWN = OPENING_NAMES_SHOWN + lines(CONVERTING)
-COMPLETED = CONVERTING_SHOWN + lines(CLOSING_1, CLOSING_2)
-
-HEADER = lines(HEADER_1, HEADER_2)
+ILLEGAL_FUNCTION_CALL = _numbered_error(5)
+OUT_OF_MEMORY = _numbered_error(7)
+OUT_OF_STRING_SPACE = _numbered_error(14)
+FILE_NOT_FOUND = _numbered_error(53)
+FILE_ALREADY_OPEN = _numbered_error(55)
+DEVICE_IO_ERROR = _numbered_error(57)
+DISK_FULL = _numbered_error(61)
+INPUT_PAST_END = _numbered_error(62)
+TOO_MANY_FILES = _numbered_error(67)
+DEVICE_UNAVAILABLE = _numbered_error(68)
+PERMISSION_DENIED = _numbered_error(70)
+PATH_FILE_ACCESS_ERROR = _numbered_error(75)
+PATH_NOT_FOUND = _numbered_error(76)
 
 
 def names_h(*items):
@@ -90,8 +64,8 @@ def names_h(*items):
 
 
 _REPORT = re.compile(
-    rb"\r\n(?P<text>[^\r\n]*) in module KORVIDAL at address "
-    rb"(?P<base>[0-9A-F]{4}):(?P<location>[0-9A-F]{4})\r\n")
+    rb"\r\n(?P<text>[^\r\n]*)" + re.escape(REPORT_MIDDLE)
+    + rb"(?P<base>[0-9A-F]{4}):(?P<location>[0-9A-F]{4})\r\n")
 
 
 @dataclasses.dataclass(frozen=True)
@@ -312,10 +286,10 @@ def skip_without_mount_namespace(test):
 def _run_in_mount_namespace(test, folder, plan, stdin):
     plan = dict(plan, folder=folder, binary=binary(), env=program_environment(plan.get("env")))
     completed = subprocess.run(
-        ["unshare", "-m", "--propagation", "private", sys.executable, os.path.abspath(__file__),
+        ["unshare", "-m", "--propagation", "private", sys.executable, "-m", "tests.e2e.korvidal_run",
          "--in-mount-namespace", json.dumps(plan)],
         input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True,
-        timeout=RUN_TIMEOUT)
+        cwd=SOURCE_ROOT, timeout=RUN_TIMEOUT)
     if completed.returncode == _NAMESPACE_SETUP_FAILED:
         test.fail("mount namespace setup failed: " + completed.stderr.decode(errors="replace"))
     return completed

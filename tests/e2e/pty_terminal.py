@@ -126,9 +126,11 @@ class PtyTestCase(unittest.TestCase):
     def converted(self):
         return os.path.exists(self.path("NAMES.H"))
 
-    def start(self, ignore=(), core_dumps=False):
+    def start(self, ignore=(), core_dumps=False, keep_terminal=False):
         """Starts the program, without the NAMES.H of an earlier run;
-        `ignore`: signals it starts with ignored."""
+        `ignore`: signals it starts with ignored. `keep_terminal`: the test
+        holds the terminal open too, to read what the program leaves in its
+        input for the shell (left_for_the_shell())."""
         if self.converted():
             os.remove(self.path("NAMES.H"))
         self.master, slave = pty.openpty()
@@ -152,7 +154,11 @@ class PtyTestCase(unittest.TestCase):
         self.output = b""
         self.program = subprocess.Popen([korvidal_binary()], cwd=self.folder, stdin=slave, stdout=slave,
                                         stderr=slave, env=env, preexec_fn=in_the_child)
-        os.close(slave)
+        if keep_terminal:
+            self.terminal = slave
+            self.addCleanup(os.close, slave)
+        else:
+            os.close(slave)
         self.addCleanup(self.stop, self.program)
         self.addCleanup(self.close_master)
 
@@ -225,6 +231,28 @@ class PtyTestCase(unittest.TestCase):
 
     def type(self, data):
         os.write(self.master, data)
+
+    def type_spaced(self, pieces):
+        """Types each (seconds, bytes) piece that many seconds after the one
+        before, reading the program's output meanwhile."""
+        for seconds, data in pieces:
+            self.read_for(seconds)
+            self.type(data)
+
+    def left_for_the_shell(self):
+        """After the end: the bytes in the terminal's input that the next
+        reader of the terminal (the shell) gets, read without waiting for a
+        line end."""
+        attributes = termios.tcgetattr(self.terminal)
+        attributes[3] &= ~(termios.ICANON | termios.ECHO)
+        attributes[6][termios.VMIN], attributes[6][termios.VTIME] = 0, 0
+        termios.tcsetattr(self.terminal, termios.TCSANOW, attributes)
+        left = b""
+        while True:
+            data = os.read(self.terminal, 4096)
+            if not data:
+                return left
+            left += data
 
     def finish(self):
         """Reads the rest of the output; the program's exit code, or minus

@@ -1,91 +1,32 @@
 """Items at and around the limits, and DEFS.CON files that change while they
 are read: the built program, run with key "a" on a redirected standard input
-and no controlling terminal, in a fresh folder.
-
-KORVIDAL_BINARY names the program under test.
-"""
+and no controlling terminal, in a fresh folder."""
 import os
-import re
-import shutil
-import subprocess
-import tempfile
 import threading
 import time
 import unittest
 
-HEADER = (b"// This names.h file created using KORVIDAL\r\n"
-          b"// Be careful when changing this file - it is parsed by Editart and Build.\r\n")
-UP_TO_CONVERTING = (b"KORVIDAL - DEFS.CON to NAMES.H converter\r\n"
-                    b"Press X to quit, any other key to start conversion.\r\n"
-                    b"\r\n"
-                    b"Opening DEFS.CON...\r\n"
-                    b"Opening NAMES.H...\r\n"
-                    b"Converting...\r\n")
-CLOSING = (b"Done! I originally wrote this program for making a names.h file\r\n"
-           b"for LameDuke and my Vellumark TC\r\n")
-GENEROUS = 60  # seconds: only a program that hangs comes near this
+from tests.e2e.korvidal_run import (
+    COMPLETED, CONVERTING_SHOWN, HEADER, ILLEGAL_FUNCTION_CALL, INPUT_PAST_END, KorvidalTestCase,
+    RUN_TIMEOUT, finish, make_folder, open_fifo_writer, read_file, run_program, start_program,
+    write_file)
+
+KEY = b"a"
 
 
-def error_report(message: bytes) -> re.Pattern:
-    """The screen up to "Converting..." and the report of one run-time error."""
-    return re.compile(re.escape(UP_TO_CONVERTING) + rb"\r\n" + re.escape(message)
-                      + rb" in module KORVIDAL at address [0-9A-F]{4}:[0-9A-F]{4}\r\n\Z")
-
-
-class Folder:
-    """A fresh folder to run the program in."""
-
-    def __init__(self):
-        self.path = tempfile.mkdtemp(prefix="korvidal-limits-")
-
-    def file(self, name: str) -> str:
-        return os.path.join(self.path, name)
-
-    def names(self) -> bytes:
-        with open(self.file("NAMES.H"), "rb") as names:
-            return names.read()
-
-    def remove(self):
-        shutil.rmtree(self.path, ignore_errors=True)
-
-
-def start_program(folder: Folder) -> subprocess.Popen:
-    """Starts the program in `folder` and gives it the key "a"."""
-    program = subprocess.Popen([os.environ["KORVIDAL_BINARY"]], cwd=folder.path,
-                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, start_new_session=True)
-    program.stdin.write(b"a")
-    program.stdin.close()
-    program.stdin = None  # nothing more for communicate() to send
-    return program
-
-
-def finish_program(program: subprocess.Popen, exit_code: int = 0) -> bytes:
-    """Waits for the program to end with exit_code (after a run-time error,
-    its number); its standard output."""
-    try:
-        out, _ = program.communicate(timeout=GENEROUS)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        program.communicate()
-        raise AssertionError(f"the program did not end within {GENEROUS} s")
-    if program.returncode != exit_code:
-        raise AssertionError(f"exit code {program.returncode}, not {exit_code}")
-    return out
-
-
-def run_on(folder: Folder, defs: bytes, exit_code: int = 0) -> bytes:
-    with open(folder.file("DEFS.CON"), "wb") as out:
-        out.write(defs)
-    return finish_program(start_program(folder), exit_code)
-
-
-class LimitTestCase(unittest.TestCase):
+class LimitTestCase(KorvidalTestCase):
     def setUp(self):
-        if not os.environ.get("KORVIDAL_BINARY"):
-            self.skipTest("KORVIDAL_BINARY does not name the program")
-        self.folder = Folder()
-        self.addCleanup(self.folder.remove)
+        self.folder = make_folder(self)
+
+    def run_on(self, defs, folder=None):
+        """Runs the program on DEFS.CON bytes defs, in folder (the test's own
+        folder unless given)."""
+        folder = folder or self.folder
+        write_file(folder, "DEFS.CON", defs)
+        return run_program(folder, stdin=KEY)
+
+    def names(self, folder=None):
+        return read_file(folder or self.folder, "NAMES.H")
 
 
 class GatheredLengthTest(LimitTestCase):
@@ -106,23 +47,20 @@ class GatheredLengthTest(LimitTestCase):
         ]
         for what, line, converted in cases:
             with self.subTest(what):
-                folder = Folder()
-                self.addCleanup(folder.remove)
-                out = run_on(folder, before + line + b"\r\n", exit_code=0 if converted else 5)
+                folder = make_folder(self)
+                run = self.run_on(before + line + b"\r\n", folder)
                 if converted:
                     item = line.strip(b'"').rstrip(b" ")
-                    self.assertEqual(out, UP_TO_CONVERTING + CLOSING)
-                    self.assertEqual(folder.names(), HEADER + b"#define BEFORE 1\r\n#" + item + b"\r\n")
+                    self.assertNormalEnd(run, HEADER + b"#define BEFORE 1\r\n#" + item + b"\r\n", folder)
                 else:
-                    self.assertRegex(out, error_report(b"Illegal function call"))
-                    self.assertEqual(folder.names(), HEADER + b"#define BEFORE 1\r\n")
+                    self.assertReports(run, CONVERTING_SHOWN, ILLEGAL_FUNCTION_CALL)
+                    self.assertEqual(self.names(folder), HEADER + b"#define BEFORE 1\r\n")
 
     def test_leading_spaces_are_not_gathered(self):
         # Spaces before the item are skipped before gathering starts.
         line = b" " * 1000 + b"define " + b"z" * (32766 - 7)
-        out = run_on(self.folder, line + b"\r\n")
-        self.assertEqual(out, UP_TO_CONVERTING + CLOSING)
-        self.assertEqual(self.folder.names(), HEADER + b"#" + line.lstrip(b" ") + b"\r\n")
+        run = self.run_on(line + b"\r\n")
+        self.assertNormalEnd(run, HEADER + b"#" + line.lstrip(b" ") + b"\r\n", self.folder)
 
 
 class LongItemTest(LimitTestCase):
@@ -136,38 +74,34 @@ class LongItemTest(LimitTestCase):
         lines = [b"define A 1", long_plain, b'  "' + quoted_text + b'"  , define B 2',
                  b"define WITH\x00NUL " + b"n" * 777, b"\tdefine T " + b"t" * 5000 + b"   "]
         defs = b"\r\n".join(lines) + b"\r\n\x1adefine AFTER 1\r\n"
-        out = run_on(self.folder, defs)
-        self.assertEqual(out, UP_TO_CONVERTING + CLOSING)
+        run = self.run_on(defs)
         expected = [b"define A 1", long_plain, quoted_text, b"define B 2",
                     b"define WITHNUL " + b"n" * 777, b"define T " + b"t" * 5000]
-        self.assertEqual(self.folder.names(), HEADER + b"".join(b"#" + e + b"\r\n" for e in expected))
+        self.assertNormalEnd(run, HEADER + b"".join(b"#" + e + b"\r\n" for e in expected), self.folder)
 
 
 class DegenerateFileTest(LimitTestCase):
     def test_files_of_one_byte_repeated(self):
         cases = [
-            # (what, DEFS.CON, the screen expected: exact bytes or a pattern,
-            # the exit code)
-            ("only spaces", b" " * 100_000, error_report(b"Input past end of file"), 62),
-            ("only line feeds", b"\n" * 100_000, UP_TO_CONVERTING + CLOSING, 0),
-            ("a million commas", b"," * 1_000_000, UP_TO_CONVERTING + CLOSING, 0),
+            # (what, DEFS.CON, the report expected after "Converting...", if any)
+            ("only spaces", b" " * 100_000, INPUT_PAST_END),
+            ("only line feeds", b"\n" * 100_000, None),
+            ("a million commas", b"," * 1_000_000, None),
         ]
-        for what, defs, screen, exit_code in cases:
+        for what, defs, report in cases:
             with self.subTest(what):
-                folder = Folder()
-                self.addCleanup(folder.remove)
-                out = run_on(folder, defs, exit_code)
-                if isinstance(screen, bytes):
-                    self.assertEqual(out, screen)
+                folder = make_folder(self)
+                run = self.run_on(defs, folder)
+                if report is None:
+                    self.assertNormalEnd(run)
                 else:
-                    self.assertRegex(out, screen)
-                self.assertEqual(folder.names(), HEADER)
+                    self.assertReports(run, CONVERTING_SHOWN, report)
+                self.assertEqual(self.names(folder), HEADER)
 
     def test_a_million_commas_after_a_define(self):
         # Each comma ends an item; the last one is followed by the end of data.
-        out = run_on(self.folder, b"define X 1" + b"," * 1_000_000 + b"define Y 2")
-        self.assertEqual(out, UP_TO_CONVERTING + CLOSING)
-        self.assertEqual(self.folder.names(), HEADER + b"#define X 1\r\n#define Y 2\r\n")
+        run = self.run_on(b"define X 1" + b"," * 1_000_000 + b"define Y 2")
+        self.assertNormalEnd(run, HEADER + b"#define X 1\r\n#define Y 2\r\n", self.folder)
 
 
 def names_lines(names: bytes) -> list:
@@ -185,9 +119,8 @@ class ChangingFileTest(LimitTestCase):
         # Ctrl-Z, then more, slowly, until the program has ended. The program
         # must end on its own at the end of data it finds (a Ctrl-Z or the
         # end of the file), and nothing after the Ctrl-Z may reach NAMES.H.
-        path = self.folder.file("DEFS.CON")
-        with open(path, "wb") as out:
-            out.write(b"".join(b"define EARLY %d\r\n" % i for i in range(100_000)))
+        path = write_file(self.folder, "DEFS.CON",
+                          b"".join(b"define EARLY %d\r\n" % i for i in range(100_000)))
         stop = threading.Event()
 
         def writer():
@@ -205,70 +138,65 @@ class ChangingFileTest(LimitTestCase):
         thread = threading.Thread(target=writer)
         thread.start()
         try:
-            out = finish_program(start_program(self.folder))
+            run = finish(start_program(self, self.folder, stdin=KEY))
         finally:
             stop.set()
             thread.join()
-        self.assertTrue(out.startswith(UP_TO_CONVERTING), out[:300])
+        self.assertEqual(run.exit_code, 0, run.stdout[len(CONVERTING_SHOWN):])
+        self.assertTrue(run.stdout.startswith(CONVERTING_SHOWN), run.stdout[:300])
         # The last line read may have been caught half written.
-        lines = names_lines(self.folder.names())
+        lines = names_lines(self.names())
         self.assertGreaterEqual(len(lines), 100_000)
         self.assertEqual(lines[:100_000], [b"#define EARLY %d" % i for i in range(100_000)])
         for n, line in enumerate(lines[100_000:]):
             whole = b"#define LATE %d" % n
             self.assertTrue(line == whole or (n == len(lines) - 100_001 and whole.startswith(line)),
                             line)
-        self.assertNotIn(b"AFTER", self.folder.names())
-        if out != UP_TO_CONVERTING + CLOSING:
-            # A line caught half written can end the reading with an error
-            # only if it ends in spaces, which these lines never do.
-            self.fail(out[len(UP_TO_CONVERTING):])
+        self.assertNotIn(b"AFTER", self.names())
+        # A line caught half written can end the reading with an error only
+        # if it ends in spaces, which these lines never do.
+        self.assertNormalEnd(run)
 
     def test_fifo_fed_slowly(self):
         # On a FIFO the program takes each byte as it comes, and, where no
         # Ctrl-Z comes, only the writer closing its end is the end of data.
         if not hasattr(os, "mkfifo"):
             self.skipTest("this host has no FIFOs")
-        path = self.folder.file("DEFS.CON")
+        path = os.path.join(self.folder, "DEFS.CON")
         os.mkfifo(path)
         first = b"define A 1\r\n  define B 2\r\n"
         rest = b"define C 3\r\n" + b"define D 4"
         closed = threading.Event()
         failure = []
-        # The writer is at its end before the program opens the FIFO: Linux
-        # opens a FIFO for reading and writing at once. A FIFO that nobody
-        # writes when it is opened reads as empty.
-        fd = os.open(path, os.O_RDWR)
+        fifo = open_fifo_writer(path)
 
         def writer():
             try:
                 try:
                     for byte in first + rest:
-                        os.write(fd, bytes([byte]))
+                        fifo.write(bytes([byte]))
                         time.sleep(0.01)
                     time.sleep(0.3)  # the program must still be waiting here
                     failure.append(None if program.poll() is None else "ended before the writer closed")
                 finally:
-                    os.close(fd)
+                    fifo.close()
                     closed.set()
             except OSError as error:
                 failure.append(str(error))
                 closed.set()
 
-        program = start_program(self.folder)
+        program = start_program(self, self.folder, stdin=KEY)
         thread = threading.Thread(target=writer)
         thread.start()
         try:
-            if not closed.wait(GENEROUS):
+            if not closed.wait(RUN_TIMEOUT):
                 program.kill()
                 self.fail("the writer could not finish: the program never opened the FIFO")
-            out = finish_program(program)
+            run = finish(program)
         finally:
-            thread.join(GENEROUS)
+            thread.join(RUN_TIMEOUT)
         self.assertEqual(failure, [None])
-        self.assertEqual(out, UP_TO_CONVERTING + CLOSING)
-        self.assertEqual(self.folder.names(),
-                         HEADER + b"#define A 1\r\n#define B 2\r\n#define C 3\r\n#define D 4\r\n")
+        self.assertNormalEnd(run, HEADER + b"#define A 1\r\n#define B 2\r\n#define C 3\r\n#define D 4\r\n", self.folder)
 
 
 if __name__ == "__main__":

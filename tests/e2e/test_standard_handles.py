@@ -9,9 +9,9 @@ import subprocess
 import time
 import unittest
 
-from tests.e2e.korvidal_run import (COMPLETED, PROMPTED, RUN_TIMEOUT, KorvidalTestCase, binary, finish,
-                                    make_folder, names_h, open_fifo_writer, program_environment, read_file,
-                                    write_file)
+from tests.e2e.korvidal_run import (COMPLETED, OPENING_DEFS, PROMPTED, RUN_TIMEOUT, KorvidalTestCase, binary,
+                                    finish, make_folder, names_h, open_fifo_writer, program_environment,
+                                    read_file, write_file)
 from tests.e2e.tmux_session import CLEAR, CLOSING_2, PROMPT_LINE, TITLE, TerminalTestCase
 
 DEFS = b"define A 1\r\ndefine B 2\r\n"
@@ -97,7 +97,7 @@ class ClosedDescriptorOnTerminalTest(TerminalTestCase):
         session.wait_for_shell(typed="a")
         screen = session.screen()
         self.assertEqual(screen[0:2], [TITLE, PROMPT_LINE])
-        self.assertNotIn("Opening DEFS.CON...", screen)
+        self.assertNotIn(OPENING_DEFS.decode("ascii"), screen)
         with open(self.path("NAMES.H"), "rb") as names:
             self.assertEqual(names.read(), b"kept")
         with open(self.path("DEFS.CON"), "rb") as defs:

@@ -107,6 +107,93 @@ class LateAnswerTest(PtyTestCase):
                 self.assertTrue(self.output.endswith(PUT_BACK[:-len(last)] + last), self.output[-40:])
 
 
+class SplitAnswerTest(PtyTestCase):
+    """Answers that arrive in pieces far apart, as over a slow link, are
+    never keys: the x typed afterwards quits and NAMES.H stays as it was."""
+
+    OLD_NAMES = b"#define OLD 1\r\n"
+    CURSOR = cursor_answer(5, 10)
+    XTERM_ATTRIBUTES = b"\x1b[?62;22c"
+    ANSWERS = CURSOR + CURSOR_SHOWN + XTERM_ATTRIBUTES
+    # (where the answers are cut, bytes before the cut)
+    SPLITS = (("after Esc", 1), ("inside the cursor answer, after Esc [ 5 ;", 5),
+              ("inside the device attributes, after Esc [ ? 6 2 ; 2", len(CURSOR + CURSOR_SHOWN) + 7))
+
+    def start(self, **options):
+        with open(self.path("NAMES.H"), "wb") as out:
+            out.write(self.OLD_NAMES)
+        super().start(**options)
+
+    def converted(self):
+        with open(self.path("NAMES.H"), "rb") as names:
+            return names.read() != self.OLD_NAMES
+
+    def quits_after(self, pieces):
+        self.type_spaced(pieces)
+        self.still_waiting_after(0.3)
+        self.type(b"x")
+        self.assertEqual(self.finish(), 0)
+        self.assertFalse(self.converted())
+        self.assertNotIn(b"Opening", self.output)
+
+    def test_answers_cut_in_two_after_the_start_up_bound(self):
+        for where, cut in self.SPLITS:
+            for gap in (0.06, 0.4):
+                with self.subTest(where, gap=gap):
+                    self.start()
+                    self.wait_for_requests()
+                    self.wait_for_key_wait()
+                    self.quits_after([(0, self.ANSWERS[:cut]), (gap, self.ANSWERS[cut:])])
+
+    def test_answers_cut_in_two_across_the_start_up_bound(self):
+        for where, cut in self.SPLITS:
+            with self.subTest(where):
+                self.start()
+                self.wait_for_requests()
+                self.quits_after([(0, self.ANSWERS[:cut]), (0.4, self.ANSWERS[cut:])])
+
+    def test_every_byte_of_the_answers_on_its_own(self):
+        self.start()
+        self.wait_for_requests()
+        self.wait_for_key_wait()
+        self.quits_after([(0.03, self.ANSWERS[i:i + 1]) for i in range(len(self.ANSWERS))])
+
+    def test_keys_typed_while_the_answers_are_due(self):
+        # A terminal that never answers: every key still ends the wait and
+        # converts, Esc alone included; only x quits.
+        keys = ((b"a", True), (b"\x1b[A", True), (b"\x1b[15~", True), (b"\x1bx", True), (b"\x1b", True),
+                (b"x", False))
+        for key, converts in keys:
+            with self.subTest(key=key):
+                self.start()
+                self.wait_for_requests()
+                self.wait_for_key_wait()
+                self.type(key)
+                self.assertEqual(self.finish(), 0)
+                self.assertEqual(self.converted(), converts)
+
+
+class AnswersAtTheEndTest(PtyTestCase):
+    """Nothing of the answers reaches the shell, also when they come after
+    the key that ends the program; keys typed ahead still do, in order."""
+
+    def test_answers_that_come_after_the_x(self):
+        answers = cursor_answer(1, 1) + CURSOR_SHOWN + ATTRIBUTES
+        # (typed ahead after the x, the answers in pieces)
+        cases = ((b"", [(0.3, answers)]), (b"ls\r", [(0.3, answers)]),
+                 (b"ls\r", [(0.2, answers[:4]), (0.1, answers[4:])]))
+        for typed_ahead, pieces in cases:
+            with self.subTest(typed_ahead=typed_ahead, pieces=len(pieces)):
+                self.start(keep_terminal=True)
+                self.wait_for_requests()
+                self.wait_for_key_wait()
+                self.type(b"x" + typed_ahead)
+                self.type_spaced(pieces)
+                self.assertEqual(self.finish(), 0)
+                self.assertFalse(self.converted())
+                self.assertEqual(self.left_for_the_shell(), typed_ahead)
+
+
 class HangUpTest(PtyTestCase):
     def test_a_hang_up_during_the_key_wait_never_converts(self):
         # (signals ignored at start, the end: exit code or minus the signal)

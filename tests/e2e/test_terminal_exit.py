@@ -202,6 +202,42 @@ class StopAndContinueTest(TerminalTestCase):
                     os.remove(self.path(name))
                 session.close()
 
+    def test_lines_after_a_stop_in_the_middle_of_the_output_go_on_below_the_last_one(self):
+        # DEFS.CON is a pipe that the test holds open and writes nothing to
+        # yet: the program stops while it waits for data, after
+        # "Converting...". Meanwhile the shell writes over the screen and
+        # moves the cursor; after fg the closing lines still go on at the
+        # row below "Converting...".
+        os.remove(self.path("DEFS.CON"))
+        os.mkfifo(self.path("DEFS.CON"))
+        feed = os.open(self.path("DEFS.CON"), os.O_RDWR | os.O_NONBLOCK)
+        try:
+            session = self.open_session(80, 25)
+            session.start_program(before=CLEAR)
+            self.wait_at_prompt(session)
+            session.send_keys("a")
+            session.wait_for_text("Converting...")
+            session.wait_for(lambda: session.program_sleeps_in("pipe"), "the conversion to wait for data")
+            os.kill(session.program_pid(), signal.SIGTSTP)
+            session.wait_for(session.prompt_at_cursor, "the shell after the stop")
+            session.run_command("seq 1 3")
+            session.wait_for(lambda: session.prompt_at_cursor() and session.screen()[session.cursor()[1] - 2] == "3",
+                             "the shell's output")
+            session.run_command("fg")
+            session.wait_for(lambda: not session.program_stopped() and session.program_sleeps_in("pipe"),
+                             "the conversion to go on waiting")
+            os.write(feed, b"define A 1\r\n")
+        finally:
+            os.close(feed)
+        # The shell's prompt comes at the row below the closing lines, over
+        # what the shell wrote there before.
+        session.wait_for(lambda: not session.program_running() and session.cursor()[0] == len(PROMPT) + 1,
+                         "the shell after the program")
+        screen = session.screen()
+        row = screen.index("Converting...")
+        self.assertEqual([screen[row + 1][:len(CLOSING_1)], screen[row + 2][:len(CLOSING_2)]], [CLOSING_1, CLOSING_2])
+        self.assertTrue(self.converted())
+
 
 class InterruptKeyDuringConversionTest(TerminalTestCase):
     def test_ctrl_c_during_a_long_conversion_leaves_the_same_names_file(self):

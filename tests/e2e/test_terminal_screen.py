@@ -1,6 +1,7 @@
 """The message lines on a real terminal screen (tmux): where they land, their
 colours, the hidden cursor, and the screen and cursor after the program."""
 
+import os
 import unittest
 
 from tests.e2e.tmux_session import (CLEAR, CLOSING_1, CLOSING_2, PROMPT, PROMPT_LINE, TITLE,
@@ -111,6 +112,30 @@ class DumbTerminalTest(TerminalTestCase):
         self.assertEqual(session.screen()[3:10], ["Opening DEFS.CON...", "Opening NAMES.H...", "Converting...",
                                                   CLOSING_1, CLOSING_2, PROMPT.rstrip(), ""])
         self.assertTrue(self.converted())
+
+
+
+class ScreenTooLowTest(TerminalTestCase):
+    LINES = [TITLE, PROMPT_LINE, "", "Opening DEFS.CON...", "Opening NAMES.H...", "Converting...",
+             CLOSING_1, CLOSING_2]
+
+    def test_a_screen_of_one_or_two_rows_gets_plain_lines_each_whole(self):
+        # No scrolling area fits above the bottom row: each line goes out
+        # plain and scrolls the whole screen, none written over another.
+        for height in (1, 2):
+            with self.subTest(height=height):
+                if self.converted():
+                    os.remove(self.path("NAMES.H"))
+                session = self.open_session(80, height)
+                session.start_program(before=CLEAR)
+                session.wait_for(session.program_waits, "the key wait")
+                session.send_keys("a")
+                session.wait_for_shell()
+                self.assertTrue(self.converted())
+                history = session.history()
+                start = history.index(TITLE)
+                self.assertEqual(history[start:start + len(self.LINES)], self.LINES)
+                session.close()
 
 
 if __name__ == "__main__":

@@ -13,7 +13,9 @@ class SilentTerminalTest(PtyTestCase):
     def test_no_answer_takes_the_cursor_as_on_the_bottom_row(self):
         self.start()
         self.wait_for_requests()
-        self.read_until(lambda: PROMPT_LINE[40:].encode() in self.output, "the prompt")
+        # The x must come after the key wait has begun: one typed before it
+        # would be a key typed ahead, which does not end the wait.
+        self.wait_for_key_wait()
         # Bottom row at column 1 was assumed: the lines end above the
         # bottom row, which is left as it was.
         screen = self.screen_after_output()

@@ -15,6 +15,8 @@ import tempfile
 import time
 import unittest
 
+from tests.e2e import program_texts
+
 PROMPT = "$ "
 DEADLINE_SECONDS = 15.0
 
@@ -102,6 +104,12 @@ class TmuxSession:
         rows = text.split("\n")[: self.height]
         rows += [""] * (self.height - len(rows))
         return [row.rstrip() for row in rows]
+
+    def history(self):
+        """Every row the pane has shown, the scrolled-off ones first,
+        trailing blanks removed."""
+        text = self._tmux("capture-pane", "-p", "-S", "-", "-t", "main")
+        return [row.rstrip() for row in text.split("\n")]
 
     def screen_with_colours(self):
         """The rows with their SGR colour codes, as tmux reports them."""
@@ -220,11 +228,12 @@ class TmuxSession:
 # Clear the screen and put the cursor at the top left, without terminfo.
 CLEAR = r"printf '\033[H\033[2J'"
 
-TITLE = "KORVIDAL - DEFS.CON to NAMES.H converter"
-PROMPT_LINE = "Press X to quit, any other key to start conversion."
-CLOSING_1 = "Done! I originally wrote this program for making a names.h file"
-CLOSING_2 = "for LameDuke and my Vellumark TC"
-HIT_ANY_KEY = "Hit any key to return to system"
+# The program's lines as the screen shows them.
+TITLE = program_texts.TITLE.decode("ascii")
+PROMPT_LINE = program_texts.PROMPT.decode("ascii")
+CLOSING_1 = program_texts.CLOSING_1.decode("ascii")
+CLOSING_2 = program_texts.CLOSING_2.decode("ascii")
+HIT_ANY_KEY = program_texts.HIT_ANY_KEY.decode("ascii")
 
 
 class TerminalTestCase(unittest.TestCase):

@@ -4,13 +4,17 @@
 #   tests/packaging/check_packages.sh [--no-wine] DEB ZIP
 #
 # The Debian package: its metadata and file list, a stripped program, the
-# man page showing the package's version, lintian (no error; skipped when it
-# is not installed), then, as root, an install with apt-get, a conversion of
+# man page showing the package's version, the README with every page it
+# links to, lintian (no error; skipped when it is not installed), then, as
+# root, an install with apt-get, a conversion of
 # the example by the installed /usr/bin/korvidal, `man -w korvidal`, and the
-# removal. The Windows zip: its file list, README.txt and LICENSE.txt as the
-# repository's texts with CR LF line ends, and a conversion of its example by
-# its korvidal.exe under Wine (in a Wine prefix of its own, removed at the
-# end; --no-wine leaves that run out).
+# removal. The Windows zip: its file list; README.txt (the Windows users'
+# README), LICENSE.txt and CHANGELOG.txt as the repository's texts with CR LF
+# line ends, README.txt in plain ASCII; korvidal.exe's version resource (file
+# and product version, description) and the Windows version its header asks
+# for, which must be the one its imported functions need; and a conversion of
+# its example by its korvidal.exe under Wine (in a Wine prefix of its own,
+# removed at the end; --no-wine leaves that run out).
 #
 # Every conversion must write the expected NAMES.H and the expected messages.
 # Exits non-zero when any check fails.
@@ -50,11 +54,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# What the conversion of examples/DEFS.CON must give.
+# What the conversion of examples/DEFS.CON must give. The program's fixed
+# texts (the header lines of NAMES.H, the lines on standard output) come
+# from tests/e2e/program_texts.py, which reads them from the sources.
+texts() {
+  python3 "$root/tests/e2e/program_texts.py" "$1"
+}
 expected_names() {
+  texts names-header
   printf '%s\r\n' \
-    '// This names.h file created using KORVIDAL' \
-    '// Be careful when changing this file - it is parsed by Editart and Build.' \
     '#define SKY_BLUE       1' \
     '#define SKY_NIGHT   2' \
     '#define WATER        3' \
@@ -66,15 +74,7 @@ expected_names() {
     '#define SWITCH_A 10'
 }
 expected_output() {
-  printf '%s\r\n' \
-    'KORVIDAL - DEFS.CON to NAMES.H converter' \
-    'Press X to quit, any other key to start conversion.' \
-    '' \
-    'Opening DEFS.CON...' \
-    'Opening NAMES.H...' \
-    'Converting...' \
-    'Done! I originally wrote this program for making a names.h file' \
-    'for LameDuke and my Vellumark TC'
+  texts completed-output
 }
 expected_names >"$scratch/expected-NAMES.H"
 expected_output >"$scratch/expected-output"
@@ -140,6 +140,12 @@ sort >"$scratch/deb-expected" <<'EOF'
 ./usr/share/doc/korvidal/README.md
 ./usr/share/doc/korvidal/changelog.gz
 ./usr/share/doc/korvidal/copyright
+./usr/share/doc/korvidal/docs/design.md
+./usr/share/doc/korvidal/docs/development.md
+./usr/share/doc/korvidal/docs/fuzzing.md
+./usr/share/doc/korvidal/docs/performance.md
+./usr/share/doc/korvidal/docs/terminal.md
+./usr/share/doc/korvidal/docs/windows.md
 ./usr/share/man/man1/korvidal.1.gz
 EOF
 same_file_list "the Debian package" "$scratch/deb-expected" "$scratch/deb-files"
@@ -160,6 +166,16 @@ if cmp -s "$scratch/deb/usr/share/doc/korvidal/README.md" "$root/README.md"; the
   pass "README is the repository's"
 else
   fail "/usr/share/doc/korvidal/README.md is not the repository's README.md"
+fi
+# Every page the README links to is there beside it.
+missing_links=""
+for link in $(grep -o '](docs/[a-z]*\.md)' "$root/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+  [ -f "$scratch/deb/usr/share/doc/korvidal/$link" ] || missing_links="$missing_links $link"
+done
+if [ -z "$missing_links" ]; then
+  pass "every page the README links to is installed beside it"
+else
+  fail "the README links to pages that are not installed:$missing_links"
 fi
 if grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
      "$scratch/deb/usr/share/doc/korvidal/copyright"; then
@@ -226,6 +242,7 @@ fi
 unzip -l "$zip"
 unzip -Z1 "$zip" | sort >"$scratch/zip-files"
 sort >"$scratch/zip-expected" <<EOF
+$top/CHANGELOG.txt
 $top/LICENSE.txt
 $top/README.txt
 $top/example/
@@ -250,8 +267,91 @@ name_as_windows_text() {
     pass "$1 is $(basename "$2") with CR LF line ends"
   fi
 }
-name_as_windows_text README.txt "$root/README.md"
+sed "s/@PROJECT_VERSION@/$version/g" "$root/doc/README-windows.txt" >"$scratch/README-windows.txt"
+name_as_windows_text README.txt "$scratch/README-windows.txt"
 name_as_windows_text LICENSE.txt "$root/LICENSE"
+name_as_windows_text CHANGELOG.txt "$root/doc/changelog"
+if LC_ALL=C grep -q '[^ -~'$'\r'']' "$unpacked/README.txt"; then
+  fail "README.txt holds bytes that are not printable ASCII (old Notepad would show them wrongly)"
+else
+  pass "README.txt is plain ASCII"
+fi
+if grep -q "korvidal\.exe" "$unpacked/README.txt" && ! grep -Eq 'apt-get|/usr/|\.deb' "$unpacked/README.txt"; then
+  pass "README.txt is written for Windows users"
+else
+  fail "README.txt does not read as the Windows users' README"
+fi
+
+# The version resource and the Windows version in korvidal.exe's header.
+exe=$unpacked/korvidal.exe
+objdump_program=$(command -v x86_64-w64-mingw32-objdump || true)
+if ! command -v python3 >/dev/null; then
+  fail "python3 is needed to read the version resource of korvidal.exe"
+elif python3 - "$exe" "$version" <<'PYTHON'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+version = sys.argv[2]
+# VS_FIXEDFILEINFO: the signature, the structure version, then the file and
+# the product version as two 32-bit halves each.
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+if at < 0:
+    sys.exit("no version resource")
+_, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", data, at)
+numbers = [int(n) for n in version.split(".")] + [0]
+expected_ms, expected_ls = numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3]
+if (file_ms, file_ls) != (expected_ms, expected_ls) or (product_ms, product_ls) != (expected_ms, expected_ls):
+    sys.exit("fixed file and product version are not %s" % version)
+def string_value(key):
+    # A String entry: the key, NUL, padding to 32 bits, the value, NUL; all UTF-16LE.
+    k = (key + "\0").encode("utf-16-le")
+    at = data.find(k)
+    if at < 0:
+        return None
+    at += len(k)
+    while data[at:at + 2] == b"\0\0":
+        at += 2
+    end = at
+    while data[end:end + 2] != b"\0\0":
+        end += 2
+    return data[at:end].decode("utf-16-le")
+for key in ("FileVersion", "ProductVersion"):
+    if string_value(key) != version:
+        sys.exit("%s is %r, not %s" % (key, string_value(key), version))
+if not string_value("FileDescription"):
+    sys.exit("no FileDescription")
+PYTHON
+then
+  pass "korvidal.exe carries version $version (file and product) and a description"
+else
+  fail "korvidal.exe: its version resource does not hold version $version with a description"
+fi
+if [ -z "$objdump_program" ]; then
+  fail "x86_64-w64-mingw32-objdump is needed to read korvidal.exe's header (Debian package binutils-mingw-w64-x86-64)"
+else
+  "$objdump_program" -p "$exe" >"$scratch/exe-headers"
+  header_version=$(awk '$1 == "MajorSubsystemVersion" { major = $2 } $1 == "MinorSubsystemVersion" { minor = $2 }
+                        END { print major "." minor }' "$scratch/exe-headers")
+  # The Windows version each of these functions first came with; any other
+  # import is at least as old as 64-bit Windows (5.2).
+  needed_version=$(awk '
+    BEGIN {
+      first["GetTickCount64"] = 6.0; first["GetFinalPathNameByHandleW"] = 6.0
+      first["GetFileInformationByHandleEx"] = 6.0; first["InitializeSRWLock"] = 6.0
+      first["InitializeConditionVariable"] = 6.0; first["CreateSymbolicLinkW"] = 6.0
+      first["GetCurrentProcessorNumber"] = 6.0; first["InitOnceExecuteOnce"] = 6.0
+      first["GetSystemTimePreciseAsFileTime"] = 6.2; first["WaitOnAddress"] = 6.2
+      first["CreateFile2"] = 6.2; first["SetThreadDescription"] = 10.0
+      needed = 5.2
+    }
+    /DLL Name:/ { in_imports = 1 }
+    in_imports && NF >= 3 && ($NF in first) && first[$NF] > needed { needed = first[$NF] }
+    END { printf "%.1f\n", needed }' "$scratch/exe-headers")
+  if [ "$header_version" = "$needed_version" ]; then
+    pass "korvidal.exe asks for Windows $header_version, as its imports need"
+  else
+    fail "korvidal.exe's header asks for Windows $header_version; its imports need $needed_version"
+  fi
+fi
 if cmp -s "$unpacked/example/DEFS.CON" "$root/examples/DEFS.CON"; then
   pass "example/DEFS.CON is the repository's example"
 else

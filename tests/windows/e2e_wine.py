@@ -22,27 +22,27 @@ import tempfile
 import time
 import unittest
 
+from tests.e2e import program_texts as texts
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
 
 RUN_TIMEOUT = 120  # seconds; a run takes well under one once Wine is up
 
-TITLE = b"KORVIDAL - DEFS.CON to NAMES.H converter\r\n"
-PROMPT = b"Press X to quit, any other key to start conversion.\r\n"
-OPENING = b"\r\nOpening DEFS.CON...\r\n"
-OPENING_NAMES = b"Opening NAMES.H...\r\n"
-CONVERTING = b"Converting...\r\n"
-CLOSING = (b"Done! I originally wrote this program for making a names.h file\r\n"
-           b"for LameDuke and my Vellumark TC\r\n")
-HEADER = (b"// This names.h file created using KORVIDAL\r\n"
-          b"// Be careful when changing this file - it is parsed by Editart and Build.\r\n")
+TITLE = texts.lines(texts.TITLE)
+PROMPT = texts.lines(texts.PROMPT)
+OPENING = texts.lines(b"", texts.OPENING_DEFS)
+OPENING_NAMES = texts.lines(texts.OPENING_NAMES)
+CONVERTING = texts.lines(texts.CONVERTING)
+CLOSING = texts.lines(texts.CLOSING_1, texts.CLOSING_2)
+HEADER = texts.HEADER
 
-REPORT = re.compile(rb"\r\n(?P<text>[A-Za-z/ ]+) in module KORVIDAL at address "
-                    rb"(?P<base>[0-9A-F]{4}):(?P<location>[0-9A-F]{4})\r\n$")
+REPORT = re.compile(rb"\r\n(?P<text>[A-Za-z/ ]+)" + re.escape(texts.REPORT_MIDDLE)
+                    + rb"(?P<base>[0-9A-F]{4}):(?P<location>[0-9A-F]{4})\r\n$")
+_LOAD_BASE = re.compile(re.escape(texts.REPORT_MIDDLE) + rb"[0-9A-F]{4}:")
 
 
 def mask_load_base(output):
     """Standard output with the load base of a report replaced by XXXX."""
-    return re.sub(rb"at address [0-9A-F]{4}:", b"at address XXXX:", output)
+    return _LOAD_BASE.sub(lambda _: texts.REPORT_MIDDLE + b"XXXX:", output)
 
 
 class Run:
@@ -159,19 +159,19 @@ class WineEndToEndTest(unittest.TestCase):
     def test_missing_defs_con_is_reported_without_exit_prompt(self):
         run = self.run_both({}, b" ")
         self.assertEqual(run.exit_code, 53)  # the number of "File not found"
-        self.assert_report(run.stdout, TITLE + PROMPT + OPENING, b"File not found")
+        self.assert_report(run.stdout, TITLE + PROMPT + OPENING, texts.message(53))
         self.assertIsNone(run.names)
 
     def test_empty_defs_con_is_input_past_end_of_file(self):
         run = self.run_both({"DEFS.CON": b""}, b" ")
         self.assertEqual(run.exit_code, 62)  # the number of "Input past end of file"
         self.assert_report(run.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING,
-                           b"Input past end of file")
+                           texts.message(62))
         self.assertEqual(run.names, HEADER)
 
     def test_defs_con_that_is_a_folder_is_an_access_error(self):
         run = self.run_both({"DEFS.CON": None}, b" ")
-        self.assert_report(run.stdout, TITLE + PROMPT + OPENING, b"Path/File access error")
+        self.assert_report(run.stdout, TITLE + PROMPT + OPENING, texts.message(75))
 
     def run_on_full_disk(self, command, defs, disk_size):
         """Runs `command` (a space bar at the prompt) in a folder on a tmpfs of
@@ -219,7 +219,7 @@ class WineEndToEndTest(unittest.TestCase):
         defs = b"".join(b"define NAME%04d %d\r\n" % (i, i) for i in range(600))
         run = self.run_on_full_disk(self.command, defs, "24k")
         self.assertEqual(run["exit"], b"61\n")  # the number of "Disk full"
-        self.assert_report(run["stdout"], TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING, b"Disk full")
+        self.assert_report(run["stdout"], TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING, texts.message(61))
         expected = HEADER + b"".join(b"#define NAME%04d %d\r\n" % (i, i) for i in range(600))
         self.assertEqual(run["NAMES.H"], expected[:8192])
         if self.posix:
@@ -280,7 +280,7 @@ class WineEndToEndTest(unittest.TestCase):
                                                capture_output=True, timeout=RUN_TIMEOUT, start_new_session=True)
                     self.assertEqual(completed.returncode, 55)
                     self.assert_report(completed.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES,
-                                       b"File already open")
+                                       texts.message(55))
                     with open(os.path.join(folder, "DEFS.CON"), "rb") as f:
                         self.assertEqual(f.read(), defs)
 
@@ -342,7 +342,7 @@ class WineEndToEndTest(unittest.TestCase):
                                     capture_output=True, timeout=RUN_TIMEOUT, start_new_session=True)
         finally:
             os.kill(first.pid, signal.SIGCONT)
-        self.assert_report(second.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES, b"Permission denied")
+        self.assert_report(second.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES, texts.message(70))
         self.assertEqual(second.returncode, 70)
         shown, _ = first.communicate(timeout=RUN_TIMEOUT)
         self.assertEqual(first.returncode, 0)

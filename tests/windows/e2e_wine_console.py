@@ -16,12 +16,23 @@ import time
 import unittest
 import uuid
 
+from tests.e2e import program_texts as texts
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
 
 DEADLINE = 60  # seconds to wait for a screen state; normally reached in about one
 
-HEADER = (b"// This names.h file created using KORVIDAL\r\n"
-          b"// Be careful when changing this file - it is parsed by Editart and Build.\r\n")
+HEADER = texts.HEADER
+
+# The program's lines as the console shows them.
+TITLE = texts.TITLE.decode("ascii")
+PROMPT_LINE = texts.PROMPT.decode("ascii")
+OPENING_DEFS = texts.OPENING_DEFS.decode("ascii")
+OPENING_NAMES = texts.OPENING_NAMES.decode("ascii")
+CONVERTING = texts.CONVERTING.decode("ascii")
+CLOSING_1 = texts.CLOSING_1.decode("ascii")
+CLOSING_2 = texts.CLOSING_2.decode("ascii")
+HIT_ANY_KEY = texts.HIT_ANY_KEY.decode("ascii")
+REPORT_MIDDLE = texts.REPORT_MIDDLE.decode("ascii")
 
 
 class Pane:
@@ -46,6 +57,11 @@ class Pane:
                               "#{cursor_x} #{cursor_y} #{cursor_flag}"], capture_output=True, text=True,
                              timeout=30).stdout.split()
         return int(out[0]) + 1, int(out[1]) + 1, out[2] == "1"  # column, row, visible
+
+    def close(self):
+        """Closes the terminal the pane shows, as a window or a session that
+        goes away."""
+        subprocess.run(self.tmux + ["kill-server"], capture_output=True, timeout=30)
 
     def send(self, *keys):
         subprocess.run(self.tmux + ["send-keys", "-t", self.name, *keys], check=True, timeout=30)
@@ -84,7 +100,10 @@ class WineConsoleTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.prefix.remove()
 
-    def start(self, files, width=80, height=25, environment=None, prompt_row=2):
+    def start(self, files, width=80, height=25, environment=None, prompt_row=2, outliving_its_terminal=False):
+        """`outliving_its_terminal`: the hang-up signal is ignored, so that a
+        closed terminal leaves the program running on a console that has
+        gone away, and the exit code is written to the file EXIT too."""
         folder = tempfile.mkdtemp(prefix="korvidal-console-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         for name, content in files.items():
@@ -92,8 +111,10 @@ class WineConsoleTest(unittest.TestCase):
                 f.write(content)
         program = " ".join("'%s'" % part for part in self.command)
         command = "cd '%s' && clear && %s; echo EXIT=$?; sleep 600" % (folder, program)
+        if outliving_its_terminal:
+            command = "cd '%s' && clear && trap '' HUP; %s; echo $? > EXIT; sleep 600" % (folder, program)
         pane = Pane(self, width, height, command, dict(self.prefix.environment, **(environment or {})))
-        pane.wait_for(text_at(prompt_row, "Press X to quit, any other key to start conversion."), "the prompt")
+        pane.wait_for(text_at(prompt_row, PROMPT_LINE), "the prompt")
         return pane, folder
 
     def start_shell(self, files):
@@ -118,11 +139,11 @@ class WineConsoleTest(unittest.TestCase):
             with self.subTest(typed=typed):
                 pane, folder, program = self.start_shell({"DEFS.CON": b"define A 1\r\n"})
                 pane.send(program, "Enter", typed)
-                pane.wait_for(any_row("Press X to quit, any other key to start conversion."), "the prompt")
+                pane.wait_for(any_row(re.escape(PROMPT_LINE)), "the prompt")
                 # The key that ends the wait is not read either: it goes back too.
                 rows = pane.wait_for(any_row(r"Z:\\.*>echo typed ahead\s*"), "the keys back at the shell",
                                      keys=["Space"])
-                self.assertEqual(any_row("Opening DEFS.CON...")(rows), converts, "\n".join(rows))
+                self.assertEqual(any_row(re.escape(OPENING_DEFS))(rows), converts, "\n".join(rows))
                 pane.send("Enter")
                 pane.wait_for(any_row("typed ahead"), "the shell running what was typed ahead")
                 self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n" if converts else None)
@@ -137,7 +158,7 @@ class WineConsoleTest(unittest.TestCase):
     def test_prompt_waits_with_the_cursor_hidden_and_x_quits(self):
         pane, folder = self.start({"DEFS.CON": b"define A 1\r\n"})
         rows = pane.rows()
-        self.assertEqual(rows[0].rstrip(), "KORVIDAL - DEFS.CON to NAMES.H converter")
+        self.assertEqual(rows[0].rstrip(), TITLE)
         self.assertFalse(pane.cursor()[2], "cursor visible while the prompt waits")
         pane.wait_for(text_at(3, "EXIT=0"), "the end after x", keys=["x"])
         self.assertIsNone(self.names_h(folder))
@@ -146,9 +167,7 @@ class WineConsoleTest(unittest.TestCase):
         pane, folder = self.start({"DEFS.CON": b"define A 1\r\n// EOF\r\n"})
         rows = pane.wait_for(text_at(9, "EXIT=0"), "the end of the conversion", keys=["Space"])
         self.assertEqual([r.rstrip() for r in rows[2:8]],
-                         ["", "Opening DEFS.CON...", "Opening NAMES.H...", "Converting...",
-                          "Done! I originally wrote this program for making a names.h file",
-                          "for LameDuke and my Vellumark TC"])
+                         ["", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1, CLOSING_2])
         self.assertTrue(pane.cursor()[2], "cursor left hidden")
         self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n")
 
@@ -160,7 +179,7 @@ class WineConsoleTest(unittest.TestCase):
         pane.send("C-c")
         pane.send("C-c")
         rows = pane.wait_for(text_at(9, "EXIT=0"), "the end of the conversion", keys=["Space"])
-        self.assertEqual(rows[7].rstrip(), "for LameDuke and my Vellumark TC")
+        self.assertEqual(rows[7].rstrip(), CLOSING_2)
         self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n")
 
     def test_lines_scroll_inside_the_rows_above_the_bottom_row(self):
@@ -169,9 +188,7 @@ class WineConsoleTest(unittest.TestCase):
         pane, folder = self.start({"DEFS.CON": b"define A 1\r\n"}, width=60, height=7)
         rows = pane.wait_for(text_at(6, "EXIT=0"), "the end of the conversion", keys=["Space"])
         self.assertEqual([r.rstrip() for r in rows[0:5]],
-                         ["Opening NAMES.H...", "Converting...",
-                          "Done! I originally wrote this program for making a names.h f", "ile",
-                          "for LameDuke and my Vellumark TC"])
+                         [OPENING_NAMES, CONVERTING, CLOSING_1[:60], CLOSING_1[60:], CLOSING_2])
         self.assertEqual(rows[6].rstrip(), "", "the bottom row was written")
 
     def test_no87_value_shows_as_it_was_set(self):
@@ -181,11 +198,58 @@ class WineConsoleTest(unittest.TestCase):
         self.assertEqual(pane.rows()[0].rstrip(), "café à la carte")
         pane.wait_for(any_row("EXIT=0"), "the end after x", keys=["x"])
 
+    def test_a_console_that_goes_away_never_converts(self):
+        # The terminal closes while the program waits (a Windows Terminal tab
+        # or an ssh session that closes): the console input can no longer be
+        # read, and the program ends as after x, at the key prompt with
+        # nothing converted, at the exit prompt with the error's exit code.
+        # (DEFS.CON, the prompt waited at, the exit code)
+        cases = (({"DEFS.CON": b"define A 1\r\n"}, "Press X to quit, any other key to start conversion.", 0),
+                 ({}, "Hit any key to return to system", 53))
+        for files, prompt, exit_code in cases:
+            with self.subTest(prompt):
+                pane, folder = self.start(files, outliving_its_terminal=True)
+                pane.wait_for(any_row(prompt), "the prompt", keys=None if exit_code == 0 else ["Space"])
+                pane.close()
+                self.assertEqual(self.exit_code_written(folder), exit_code)
+                self.assertIsNone(self.names_h(folder))
+
+    def exit_code_written(self, folder):
+        path = os.path.join(folder, "EXIT")
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline:
+            if os.path.exists(path):
+                with open(path) as written:
+                    code = written.read().strip()
+                if code:
+                    return int(code)
+            time.sleep(0.2)
+        self.fail("the program did not end when its console went away")
+
+    def test_unit_tests_that_need_a_console(self):
+        # The unit tests that skip without a console (std::terminate puts the
+        # console's modes back) run here on Wine's console.
+        unit_tests = os.environ.get("KORVIDAL_WINDOWS_UNIT_TESTS", "")
+        if not os.path.isfile(unit_tests):
+            self.skipTest("KORVIDAL_WINDOWS_UNIT_TESTS does not name the built unit tests")
+        folder = tempfile.mkdtemp(prefix="korvidal-console-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        log = os.path.join(folder, "log")
+        command = "%s '%s' --gtest_filter='*DeathTest*' --gtest_brief=1 > '%s' 2>&1; echo EXIT=$?; sleep 600" % (
+            " ".join("'%s'" % part for part in self.command[:-1]), os.path.abspath(unit_tests), log)
+        pane = Pane(self, 80, 25, command, self.prefix.environment)
+        pane.wait_for(any_row("EXIT=.*"), "the end of the unit tests")
+        with open(log) as output:
+            text = output.read()
+        self.assertTrue(any_row("EXIT=0")(pane.rows()), text)
+        self.assertNotIn("SKIPPED", text)
+        self.assertRegex(text, r"\[  PASSED  \] [1-9]")
+
     def test_missing_defs_con_reports_and_waits_for_a_key(self):
         pane, folder = self.start({})
-        report = r"File not found in module KORVIDAL at address [0-9A-F]{4}:[0-9A-F]{4}"
-        rows = pane.wait_for(text_at(8, "Hit any key to return to system"), "the exit prompt", keys=["Space"])
-        self.assertEqual([r.rstrip() for r in rows[2:7]], ["", "Opening DEFS.CON...", "", rows[5].rstrip(), ""])
+        report = re.escape(texts.message(53).decode("ascii") + REPORT_MIDDLE) + "[0-9A-F]{4}:[0-9A-F]{4}"
+        rows = pane.wait_for(text_at(8, HIT_ANY_KEY), "the exit prompt", keys=["Space"])
+        self.assertEqual([r.rstrip() for r in rows[2:7]], ["", OPENING_DEFS, "", rows[5].rstrip(), ""])
         self.assertRegex(rows[5].rstrip(), "^" + report + "$")
         self.assertFalse(any_row("EXIT=.*")(rows), "ended without waiting for a key")
         # The exit code is 53, the number of "File not found".

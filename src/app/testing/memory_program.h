@@ -28,7 +28,7 @@ struct MemoryProgram {
 
   MemoryProgram() {
     standard.input = "a";
-    terminal.keyboard = false;
+    terminal.present = false;
   }
 
   // Standard input and output both the console: the key comes from the
@@ -38,13 +38,13 @@ struct MemoryProgram {
     standard.output_console = true;
     standard.input_console = true;
     standard.input.clear();
-    terminal.keyboard = true;
+    terminal.present = true;
     terminal.keys_during_wait.push_back(key);
   }
 
   // Runs the program once and returns its exit code.
   int run() {
-    host::Host host{files, standard, terminal, system};
+    host::Host host{files, standard, terminal, terminal, terminal, system};
     return run_program(host);
   }
 

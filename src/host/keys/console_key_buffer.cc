@@ -4,6 +4,15 @@
 
 namespace korvidal::host::keys {
 
+// One record from the console input; false, for good, once it has gone.
+bool ConsoleKeyBuffer::read_record(InputRecord& record) {
+  if (gone_ || !source_.read_record(record)) {
+    gone_ = true;
+    return false;
+  }
+  return true;
+}
+
 void ConsoleKeyBuffer::hold(const InputRecord& record) {
   HeldRecord held{record, std::nullopt, 0};
   if (record.key) {
@@ -15,15 +24,18 @@ void ConsoleKeyBuffer::hold(const InputRecord& record) {
   held_.push_back(held);
 }
 
-void ConsoleKeyBuffer::hold_pending_records() {
+void ConsoleKeyBuffer::hold_queued_records() {
   InputRecord record;
-  while (source_.record_pending() && source_.read_record(record)) hold(record);
+  for (std::size_t queued = gone_ ? 0 : source_.records_queued(); queued > 0; --queued) {
+    if (!read_record(record)) return;
+    hold(record);
+  }
 }
 
 void ConsoleKeyBuffer::wait_for_key_press() {
-  hold_pending_records();
+  hold_queued_records();
   InputRecord record;
-  while (source_.read_record(record)) {
+  while (read_record(record)) {
     hold(record);
     if (record.key && ends_key_wait(*record.key)) return;
   }
@@ -33,7 +45,7 @@ std::optional<KeyEntry> ConsoleKeyBuffer::take_key() {
   auto has_entry = [](const HeldRecord& held) { return held.entries_left > 0; };
   auto front = std::find_if(held_.begin(), held_.end(), has_entry);
   if (front == held_.end()) {
-    hold_pending_records();
+    hold_queued_records();
     front = std::find_if(held_.begin(), held_.end(), has_entry);
     if (front == held_.end()) return std::nullopt;
   }
@@ -47,19 +59,22 @@ std::optional<KeyEntry> ConsoleKeyBuffer::take_key() {
 
 void ConsoleKeyBuffer::discard_typed_ahead() {
   held_.clear();
-  source_.discard_records();
+  if (!gone_) source_.discard_queued();
 }
 
 void ConsoleKeyBuffer::wait_and_discard_one_key() {
   InputRecord record;
-  while (source_.read_record(record)) {
+  while (read_record(record)) {
     if (record.key && record.key->key_down && !is_modifier_or_lock_key(record.key->virtual_key)) return;
   }
 }
 
-void ConsoleKeyBuffer::give_back_unused() {
+void ConsoleKeyBuffer::hand_back() {
   while (!held_.empty() && held_.front().entries_left == 0) held_.pop_front();
-  if (held_.empty()) return;
+  if (held_.empty() || gone_) {
+    held_.clear();
+    return;
+  }
   std::vector<InputRecord> records;
   for (const HeldRecord& held : held_) {
     records.push_back(held.record);
@@ -69,8 +84,10 @@ void ConsoleKeyBuffer::give_back_unused() {
   // Nothing can be put in front of the console input: what was typed since
   // the last read comes out and goes back behind the records of the buffer.
   InputRecord later;
-  while (source_.record_pending() && source_.read_record(later)) records.push_back(later);
-  source_.write_records(records);
+  for (std::size_t queued = source_.records_queued(); queued > 0 && read_record(later); --queued) {
+    records.push_back(later);
+  }
+  if (!gone_) source_.type_into(records);
 }
 
 }  // namespace korvidal::host::keys

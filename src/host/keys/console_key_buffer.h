@@ -1,17 +1,26 @@
-// The key buffer of a Windows console as the program's keyboard rules see
-// it: key entries decoded from console input records, the wait for the next
-// key going down, the two requests of the exit prompt, and the records not
-// used handed back to the console at the end. The records come from a
-// source, so the rules build and are tested on every host.
+// The keys of a Windows console as the program's keyboard rules see them:
+// key entries decoded from console input records, the wait for the next key
+// going down, the two requests of the exit prompt, and the records not used
+// handed back to the console at the end. The records come from a source, so
+// the rules build and are tested on every host.
+//
+// The twin of TerminalKeyBuffer (terminal_key_buffer.h), which does the same
+// for the bytes a terminal sends: the same operations under the same names,
+// and a source of the same shape. The logic differs where the inputs do: a
+// console reports every key going down and each record is whole, so there
+// is no rest of a key to wait for and no answer to take out; a record
+// cannot be put in front of the console input, so the records not used go
+// back behind none but those typed since.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
 
-#include "host/terminal.h"
+#include "host/keyboard.h"
 #include "host/keys/key_record_decoder.h"
 
 namespace korvidal::host::keys {
@@ -23,32 +32,33 @@ struct InputRecord {
   std::array<std::uint8_t, 20> raw{};
 };
 
-class InputRecordSource {
+class ConsoleRecordSource {
  public:
-  virtual ~InputRecordSource() = default;
+  virtual ~ConsoleRecordSource() = default;
 
-  // True when a record can be read without waiting.
-  virtual bool record_pending() = 0;
+  // Records in the console input, ready to be read without waiting.
+  virtual std::size_t records_queued() = 0;
 
-  // Reads the next record, waiting for one. False when the input cannot be
-  // read any more.
+  // Reads the next record, waiting for one. False when the console input
+  // cannot be read any more (the console has gone away).
   virtual bool read_record(InputRecord& record) = 0;
 
-  // Throws away every record not read yet.
-  virtual void discard_records() = 0;
+  // Throws away the records in the console input.
+  virtual void discard_queued() = 0;
 
-  // Appends the records to the console input, in their order; for a key's
-  // record the repeat count in `key` replaces the record's own.
-  virtual void write_records(const std::vector<InputRecord>& records) = 0;
+  // Puts the records into the console input as if they were typed, at its
+  // end and in their order; for a key's record the repeat count in `key`
+  // replaces the record's own. False when the console refused.
+  virtual bool type_into(const std::vector<InputRecord>& records) = 0;
 };
 
 class ConsoleKeyBuffer {
  public:
-  explicit ConsoleKeyBuffer(InputRecordSource& source) : source_(source) {}
+  explicit ConsoleKeyBuffer(ConsoleRecordSource& source) : source_(source) {}
 
-  // Returns at the first key going down after the call began: the records
-  // pending at that moment are decoded into the buffer first, so none of
-  // them ends the wait. Nothing is taken from the buffer.
+  // Returns at the first key going down after the call began, or when the
+  // console goes away: the records pending at that moment are decoded into
+  // the buffer first, so none of them ends the wait. Nothing is taken.
   void wait_for_key_press();
 
   // The front entry, without waiting.
@@ -60,12 +70,15 @@ class ConsoleKeyBuffer {
   void discard_typed_ahead();
   void wait_and_discard_one_key();
 
-  // At the end: the records read into the buffer whose entries were not
-  // taken go back to the console input, from the first of them on and in
-  // their order, ahead of the records typed since (read out and written
-  // back behind them). A held key's record goes back with the repeats not
-  // taken. Once done, the buffer is empty.
-  void give_back_unused();
+  // The end: the records read into the buffer whose entries were not taken
+  // go back to the console input, from the first of them on and in their
+  // order, ahead of the records typed since (read out and written back
+  // behind them). A held key's record goes back with the repeats not taken.
+  // Once done, the buffer is empty.
+  void hand_back();
+
+  // The console input can no longer be read: no key can come any more.
+  bool gone() const { return gone_; }
 
  private:
   struct HeldRecord {
@@ -74,13 +87,15 @@ class ConsoleKeyBuffer {
     int entries_left = 0;
   };
 
+  bool read_record(InputRecord& record);
   void hold(const InputRecord& record);
-  void hold_pending_records();
+  void hold_queued_records();
 
-  InputRecordSource& source_;
+  ConsoleRecordSource& source_;
   // The records read so far and not used, oldest first; the records still
   // unread stand behind them.
   std::deque<HeldRecord> held_;
+  bool gone_ = false;
 };
 
 }  // namespace korvidal::host::keys

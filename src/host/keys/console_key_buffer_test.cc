@@ -23,15 +23,17 @@ KeyRecordFields caps_lock_down() { return KeyRecordFields{true, 1, virtual_key::
 // When both run out the input is gone and a read fails. Each record read is
 // stamped in its raw bytes with the order it was typed in, so that a record
 // written back can be told from a copy made up anew.
-class ScriptedRecords final : public InputRecordSource {
+class ScriptedRecords final : public ConsoleRecordSource {
  public:
   std::deque<std::optional<KeyRecordFields>> pending;
   std::deque<std::optional<KeyRecordFields>> arriving;
   std::vector<InputRecord> written;  // every record written back, in order
   int writes = 0;
+  bool gone_at_once = false;  // the console went away: every read fails, records queued or not
 
-  bool record_pending() override { return !pending.empty() || !returned_.empty(); }
+  std::size_t records_queued() override { return gone_at_once ? pending.size() : pending.size() + returned_.size(); }
   bool read_record(InputRecord& record) override {
+    if (gone_at_once) return false;
     if (!returned_.empty()) {
       record = returned_.front();
       returned_.pop_front();
@@ -44,14 +46,15 @@ class ScriptedRecords final : public InputRecordSource {
     from.pop_front();
     return true;
   }
-  void discard_records() override {
+  void discard_queued() override {
     pending.clear();
     returned_.clear();
   }
-  void write_records(const std::vector<InputRecord>& records) override {
+  bool type_into(const std::vector<InputRecord>& records) override {
     ++writes;
     written.insert(written.end(), records.begin(), records.end());
     returned_.insert(returned_.end(), records.begin(), records.end());
+    return true;
   }
 
   // Keys typed after the program last read the input.
@@ -65,7 +68,7 @@ class ScriptedRecords final : public InputRecordSource {
   std::vector<std::string> what_the_next_reader_gets() {
     std::vector<std::string> seen;
     InputRecord record;
-    while (record_pending() && read_record(record)) {
+    while (records_queued() > 0 && read_record(record)) {
       std::string text;
       if (!record.key) {
         text = "other";
@@ -143,13 +146,44 @@ TEST(ConsoleKeyBufferTest, ExitPromptDropsTypedAheadKeysAndIgnoresModifiersAlone
   EXPECT_EQ(records.arriving.front()->virtual_key, kVkR);
 }
 
-TEST(ConsoleKeyBufferTest, WaitsEndWhenTheInputIsGone) {
-  ScriptedRecords records;
-  records.arriving = {up(kVkA, 'a')};
-  ConsoleKeyBuffer keys(records);
-  keys.wait_for_key_press();
-  keys.wait_and_discard_one_key();
-  EXPECT_FALSE(keys.take_key().has_value());
+// A console that goes away (its window or the session closed) fails every
+// read: each wait ends, no key comes any more, and nothing goes back.
+TEST(ConsoleKeyBufferTest, AConsoleThatGoesAwayEndsEveryWait) {
+  struct Case {
+    const char* what;
+    std::deque<std::optional<KeyRecordFields>> pending;
+    std::deque<std::optional<KeyRecordFields>> arriving;  // then the console goes away
+    bool away_with_records_queued;
+    int waits_ended_by_a_key;  // before the one the console's going ends
+    std::vector<std::uint8_t> taken;
+  };
+  const Case cases[] = {
+      {"before any key", {}, {}, false, 0, {}},
+      {"after a release", {}, {up(kVkA, 'a')}, false, 0, {}},
+      {"after a wait that Shift ended", {}, {shift_down()}, false, 1, {}},
+      {"with keys typed ahead", {down(kVkA, 'a'), down(kVkB, 'b')}, {}, false, 0, {'a', 'b'}},
+      {"with records still queued", {down(kVkA, 'a')}, {}, true, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedRecords records;
+    records.pending = c.pending;
+    records.arriving = c.arriving;
+    records.gone_at_once = c.away_with_records_queued;
+    ConsoleKeyBuffer keys(records);
+    for (int i = 0; i < c.waits_ended_by_a_key; ++i) {
+      keys.wait_for_key_press();
+      EXPECT_FALSE(keys.gone());
+    }
+    keys.wait_for_key_press();
+    EXPECT_TRUE(keys.gone());
+    EXPECT_EQ(taken_characters(keys), c.taken) << "the keys read before the console went away";
+    keys.discard_typed_ahead();
+    keys.wait_and_discard_one_key();  // the exit prompt's wait ends too
+    EXPECT_TRUE(keys.gone());
+    keys.hand_back();
+    EXPECT_EQ(records.writes, 0);
+  }
 }
 
 struct GiveBackCase {
@@ -188,8 +222,8 @@ TEST(ConsoleKeyBufferTest, RecordsNotUsedGoBackAheadOfLaterKeys) {
     keys.wait_for_key_press();
     for (int i = 0; i < c.keys_taken; ++i) keys.take_key();
     records.type_later(c.typed_later);
-    keys.give_back_unused();
-    keys.give_back_unused();  // every end gives back once
+    keys.hand_back();
+    keys.hand_back();  // every end gives back once
     EXPECT_LE(records.writes, 1) << c.what;
     EXPECT_EQ(records.what_the_next_reader_gets(), c.next_reader_gets) << c.what;
   }
@@ -205,7 +239,7 @@ TEST(ConsoleKeyBufferTest, TheExitPromptLeavesNothingToGiveBack) {
   records.arriving = {down(kVkR, 'r')};
   keys.wait_and_discard_one_key();
   records.type_later({down(kVkY, 'y')});
-  keys.give_back_unused();
+  keys.hand_back();
   EXPECT_EQ(records.writes, 0);
   EXPECT_EQ(records.what_the_next_reader_gets(), (std::vector<std::string>{"y+@5"}));
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/terminal.h"
+#include "host/keyboard.h"
 
 namespace korvidal::host::keys {
 

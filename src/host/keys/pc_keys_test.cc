@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string_view>
 #include <utility>
 
 namespace korvidal::host::pc_keys {
@@ -33,28 +35,48 @@ TEST(PcKeysTest, EveryFormTheKeyReadKnowsHasACode) {
   }
 }
 
-// A few codes as the PC reference lists them.
-TEST(PcKeysTest, CodesOfNamedKeys) {
-  struct Case {
-    const Key* key;
-    Held held;
-    std::uint8_t code;
-  };
-  const Case cases[] = {
-      {function_key(1), Held::kNone, 59},      {function_key(1), Held::kShift, 84},
-      {function_key(1), Held::kCtrl, 94},      {function_key(1), Held::kAlt, 104},
-      {function_key(10), Held::kAlt, 113},     {function_key(11), Held::kNone, 133},
-      {function_key(12), Held::kAlt, 140},     {key_with_make_code(kUpMake), Held::kCtrl, 141},
-      {key_with_make_code(kLeftMake), Held::kCtrl, 115}, {key_with_make_code(kPageUpMake), Held::kCtrl, 132},
-      {key_typing('x'), Held::kAlt, 45},       {key_typing('1'), Held::kAlt, 120},
-      {key_typing('='), Held::kAlt, 131},      {key_typing('2'), Held::kCtrl, 3},
-      {key_typing('\r'), Held::kAlt, 28},      {key_with_make_code(kTabMake), Held::kShift, 15},
-      {key_with_make_code(kPrintScreenMake), Held::kCtrl, 114},
-  };
-  for (const Case& c : cases) {
-    ASSERT_NE(c.key, nullptr);
-    SCOPED_TRACE(c.key->name);
-    EXPECT_EQ(code(*c.key, c.held), c.code);
+// A code names one key: the key read could not tell two keys apart that
+// give the same code (one key may give it in several forms, as the cursor
+// keys alone and with Shift do).
+TEST(PcKeysTest, NoTwoKeysGiveTheSameCode) {
+  std::map<std::uint8_t, std::string_view> key_of_code;
+  for (const Key& key : keys()) {
+    for (Held held : {Held::kNone, Held::kShift, Held::kCtrl, Held::kAlt}) {
+      std::uint8_t given = code(key, held);
+      if (given == kNoCode) continue;
+      auto [known, added] = key_of_code.emplace(given, key.name);
+      EXPECT_TRUE(added || known->second == key.name) << "code " << int{given} << ": " << known->second << " and "
+                                                      << key.name;
+    }
+  }
+}
+
+// The codes run in the keyboard's order: F1 to F10 from 59 alone, 84 with
+// Shift, 94 with Ctrl and 104 with Alt; F11 and F12 in pairs from 133;
+// Alt with the letter rows Q..P, A..L and Z..M from 16, 30 and 44; Alt with
+// the digit row 1 .. = from 120.
+TEST(PcKeysTest, CodesFollowTheKeyboardsOrder) {
+  const std::pair<Held, int> f1_to_f10[] = {{Held::kNone, 59}, {Held::kShift, 84}, {Held::kCtrl, 94}, {Held::kAlt, 104}};
+  for (auto [held, first] : f1_to_f10) {
+    for (int number = 1; number <= 10; ++number) {
+      SCOPED_TRACE(testing::Message() << "F" << number << " held " << static_cast<int>(held));
+      ASSERT_NE(function_key(number), nullptr);
+      EXPECT_EQ(code(*function_key(number), held), first + number - 1);
+    }
+  }
+  const std::pair<Held, int> f11_f12[] = {{Held::kNone, 133}, {Held::kShift, 135}, {Held::kCtrl, 137}, {Held::kAlt, 139}};
+  for (auto [held, first] : f11_f12) {
+    EXPECT_EQ(code(*function_key(11), held), first);
+    EXPECT_EQ(code(*function_key(12), held), first + 1);
+  }
+  const std::pair<std::string_view, int> alt_rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44},
+                                                       {"1234567890-=", 120}};
+  for (auto [row, first] : alt_rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      SCOPED_TRACE(row[i]);
+      ASSERT_NE(key_typing(row[i]), nullptr);
+      EXPECT_EQ(code(*key_typing(row[i]), Held::kAlt), first + static_cast<int>(i));
+    }
   }
   EXPECT_EQ(function_key(0), nullptr);
   EXPECT_EQ(function_key(13), nullptr);

@@ -6,10 +6,20 @@ namespace korvidal::host::keys {
 namespace {
 
 // How long the key read waits for the rest of an escape sequence or of a
-// UTF-8 character whose first bytes are there, and a wait for the rest of
-// an answer. A terminal sends a key's bytes, and an answer's, together, so
-// an Esc with nothing after it within this time is the Esc key itself.
+// UTF-8 character whose first bytes are there. A terminal sends a key's
+// bytes together, so an Esc with nothing after it within this time is the
+// Esc key itself.
 constexpr int kRestOfKeyMilliseconds = 50;
+
+// While answers are due, bytes that can still grow into one are held as
+// long as each comes within this time of the one before: over a slow link
+// an answer can arrive in pieces far apart. Bytes that stop growing before
+// they make an answer are keys (a lone Esc the Esc key) once it has passed.
+constexpr int kRestOfAnswerMilliseconds = 500;
+
+// How long the end waits for the answers still due, so that none of them
+// reaches the shell.
+constexpr int kLastAnswersMilliseconds = 500;
 
 using Arrival = TerminalByteSource::Arrival;
 
@@ -24,6 +34,7 @@ bool TerminalKeyBuffer::read_into_held() {
     return false;
   }
   held_.push_back(byte);
+  last_byte_at_ = source_.milliseconds_now();
   return true;
 }
 
@@ -64,12 +75,8 @@ void TerminalKeyBuffer::take_out_answers(std::size_t* boundary) {
       case AnswerKind::kCursorPosition:
         if (!cursor_position_) cursor_position_ = answer;
         break;
-      case AnswerKind::kCursorVisibility:
-        cursor_was_hidden_ = reports_cursor_hidden(*answer);
-        break;
-      case AnswerKind::kDeviceAttributes:
-        answers_due_ = false;
-        break;
+      case AnswerKind::kCursorVisibility: cursor_was_hidden_ = reports_cursor_hidden(*answer); break;
+      case AnswerKind::kDeviceAttributes: answers_due_ = false; break;
     }
   }
 }
@@ -83,20 +90,38 @@ void TerminalKeyBuffer::drop_unfinished_answer() {
   }
 }
 
-StartUpAnswers TerminalKeyBuffer::await_answers(int milliseconds) {
-  answers_due_ = true;
-  std::int64_t deadline = source_.milliseconds_now() + milliseconds;
+// Reads until the last answer has come or `deadline` has passed.
+void TerminalKeyBuffer::read_answers_until(std::int64_t deadline) {
   while (answers_due_ && more_within(deadline)) {
     if (!read_into_held() || !read_queued()) break;
     take_out_answers(nullptr);
   }
+}
+
+// Where the held bytes that can still grow into an answer begin; nothing
+// once no answer is due.
+std::optional<std::size_t> TerminalKeyBuffer::growing_answer() const {
+  if (!answers_due_) return std::nullopt;
+  return unfinished_answer(held_);
+}
+
+// Milliseconds left until the rest of a growing answer is overdue; 0 when
+// it is.
+int TerminalKeyBuffer::rest_of_answer_left() {
+  std::int64_t left = last_byte_at_ + kRestOfAnswerMilliseconds - source_.milliseconds_now();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+StartUpAnswers TerminalKeyBuffer::await_answers(int milliseconds) {
+  answers_due_ = true;
+  read_answers_until(source_.milliseconds_now() + milliseconds);
   return StartUpAnswers{cursor_position_, !answers_due_};
 }
 
 // The wait while answers may still come: everything queued is read, and
 // the wait ends when bytes beyond those held at its start remain once the
-// answers are out. Bytes that may be the start of an answer get a moment
-// for their rest.
+// answers are out. New bytes that can still grow into an answer end it
+// only when their rest is overdue.
 void TerminalKeyBuffer::wait_among_answers() {
   if (!read_queued()) return;
   std::size_t old = held_.size();
@@ -104,9 +129,10 @@ void TerminalKeyBuffer::wait_among_answers() {
   while (answers_due_) {
     int limit = -1;
     if (held_.size() > old) {
-      std::optional<std::size_t> unfinished = unfinished_answer(held_);
-      if (!unfinished || *unfinished > old) return;  // a new key
-      limit = kRestOfKeyMilliseconds;
+      std::optional<std::size_t> growing = growing_answer();
+      if (!growing || *growing > old) return;  // a new key
+      limit = rest_of_answer_left();
+      if (limit == 0) return;  // it grew into no answer: keys
     }
     Arrival arrival = source_.wait_for_more_than(0, limit);
     if (arrival == Arrival::kGone) gone_ = true;
@@ -132,10 +158,10 @@ void TerminalKeyBuffer::wait_for_key_press() {
 
 // Held bytes first, then bytes from the terminal's queue one at a time,
 // only as many as the key needs; while answers may come, all that is
-// queued, with the answers taken out.
+// queued, with the answers taken out. A key ends where an answer that is
+// still growing begins; an answer growing at the front is waited for.
 std::optional<KeyEntry> TerminalKeyBuffer::take_key() {
   if (answers_due_ && read_queued()) take_out_answers(nullptr);
-  if (held_.empty() && (gone_ || source_.bytes_queued() == 0 || !read_into_held())) return std::nullopt;
   std::int64_t deadline = source_.milliseconds_now() + kRestOfKeyMilliseconds;
   for (;;) {
     take_out_answers(nullptr);
@@ -143,11 +169,21 @@ std::optional<KeyEntry> TerminalKeyBuffer::take_key() {
       if (gone_ || source_.bytes_queued() == 0 || !read_into_held()) return std::nullopt;
       continue;
     }
-    bool may_be_answer = answers_due_ && unfinished_answer(held_) == std::size_t{0};
-    std::optional<DecodedKey> key = may_be_answer ? std::nullopt : decode_key(held_, !gone_, settings_);
+    std::span<const std::uint8_t> front(held_);
+    bool more_may_come = !gone_;
+    if (std::optional<std::size_t> growing = growing_answer()) {
+      if (*growing == 0) {
+        std::int64_t overdue = source_.milliseconds_now() + rest_of_answer_left();
+        if (more_within(overdue) && read_into_held()) continue;
+      } else {
+        front = front.first(*growing);
+      }
+      more_may_come = false;
+    }
+    std::optional<DecodedKey> key = decode_key(front, more_may_come, settings_);
     if (!key) {
       if (more_within(deadline) && read_into_held()) continue;
-      key = decode_key(held_, false, settings_);
+      key = decode_key(front, false, settings_);
     }
     held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(key->length));
     return key->entry;
@@ -176,11 +212,13 @@ void TerminalKeyBuffer::wait_and_discard_one_key() {
 }
 
 // The queued keys are read first and everything is put back in order.
-// While answers may come, the queue is read and the answers taken out even
-// where nothing can go back, so that none reaches the shell.
+// While answers may come, they are waited for a moment, and the queue is
+// read and the answers taken out even where nothing can go back, so that
+// none reaches the shell.
 void TerminalKeyBuffer::hand_back() {
   if (!gone_ && answers_due_ && read_queued()) {
     take_out_answers(nullptr);
+    read_answers_until(source_.milliseconds_now() + kLastAnswersMilliseconds);
     drop_unfinished_answer();
   }
   if (held_.empty() || gone_) {

@@ -12,6 +12,12 @@
 // out whole, at whatever moment it arrives. Bytes read and not taken go
 // back into the terminal's queue at the end, for the shell, in front of the
 // keys typed after them.
+//
+// The twin of ConsoleKeyBuffer (console_key_buffer.h), which does the same
+// for the records of a Windows console: the same operations under the same
+// names, and a source of the same shape. The logic differs where the inputs
+// do: a terminal sends bytes, not key-downs, so a key may arrive in pieces
+// and the answers to the start-up requests come among the keys.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +26,9 @@
 #include <span>
 #include <vector>
 
+#include "host/keyboard.h"
 #include "host/keys/terminal_answers.h"
 #include "host/keys/terminal_key_decoder.h"
-#include "host/terminal.h"
 
 namespace korvidal::host::keys {
 
@@ -99,6 +105,9 @@ class TerminalKeyBuffer {
   bool read_into_held();
   bool read_queued();
   bool more_within(std::int64_t deadline);
+  void read_answers_until(std::int64_t deadline);
+  std::optional<std::size_t> growing_answer() const;
+  int rest_of_answer_left();
   void take_out_answers(std::size_t* boundary);
   void wait_among_answers();
   void drop_unfinished_answer();
@@ -107,7 +116,8 @@ class TerminalKeyBuffer {
   KeyDecoderSettings settings_;
   std::vector<std::uint8_t> held_;  // read from the terminal, not yet taken
   bool gone_ = false;
-  bool answers_due_ = false;  // asked, and the last answer not seen yet
+  bool answers_due_ = false;       // asked, and the last answer not seen yet
+  std::int64_t last_byte_at_ = 0;  // when the last held byte was read
   std::optional<TerminalAnswer> cursor_position_;
   bool cursor_was_hidden_ = false;
 };

@@ -241,7 +241,14 @@ const std::vector<LateAnswerCase> kLateAnswerCases = {
      {character('b'), character('x')}, false},
     {"KeyInTheSameReadAsTheAnswers", {{400, kAllAnswers + "q"}}, 400, false, {character('q')}, false},
     {"KeyBeforeTheAnswersInTheSameRead", {{400, "q" + kAllAnswers}}, 400, false, {character('q')}, false},
-    {"EscTypedAloneIsAKeyAfterAMoment", {{1000, "\x1b"}}, 1050, false, {character(0x1B)}, false},
+    {"EscTypedAloneIsAKeyHalfASecondLater", {{1000, "\x1b"}}, 1500, false, {character(0x1B)}, false},
+    {"AnArrowKeyIsAKeyAtOnce", {{1000, "\x1b[A"}}, 1000, false, {scan(72)}, false},
+    {"AnInsertKeyEndsAtItsLastByte", {{1000, "\x1b[2~"}}, 1000, false, {scan(82)}, false},
+    {"AltXIsAKeyAtOnce", {{1000, "\x1bx"}}, 1000, false, {scan(45)}, false},
+    {"APieceThatStopsGrowingIsAKeyHalfASecondLater", {{1000, "\x1b[5;"}, {1600, "10R"}}, 1500, false,
+     {scan(kNoScanCode)}, false},
+    {"AKeyTypedAfterAnAnswersFirstBytesIsAKey", {{1000, "\x1b[5;"}, {1100, "x"}}, 1100, false,
+     {scan(kNoScanCode)}, false},
     {"HangUpInsteadOfTheAnswers", {hang_up_at(400)}, 400, true, {}, false},
 };
 
@@ -264,6 +271,65 @@ TEST_P(LateAnswerTest, OnlyAKeyEndsTheWait) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LateAnswerTest, testing::ValuesIn(kLateAnswerCases),
                          [](const testing::TestParamInfo<LateAnswerCase>& param_info) { return param_info.param.name; });
+
+// An answer split over a slow link: each piece comes a while after the one
+// before. Whatever the split, the pieces are held until they make the
+// answer, and only the x typed afterwards ends the wait.
+TEST(TerminalKeyBufferTest, AnswersInPiecesFarApartNeverEndTheWait) {
+  const std::string cursor = "\x1b[5;10R";
+  const std::string attributes = "\x1b[?62;22c";
+  const std::string answers = cursor + kCursorShown + attributes;
+  struct Split {
+    const char* where;
+    std::size_t after;  // bytes of `answers` in the first piece
+  };
+  const Split splits[] = {
+      {"after Esc", 1},
+      {"inside the cursor answer, after Esc [ 5 ;", 5},
+      {"inside the device attributes, after Esc [ ? 6 2 ; 2", cursor.size() + kCursorShown.size() + 7},
+  };
+  for (std::int64_t first_at : {150, 300}) {  // inside the start-up bound, and after it
+    for (const Split& split : splits) {
+      for (std::int64_t gap : {60, 400}) {
+        SCOPED_TRACE(testing::Message() << split.where << ", gap " << gap << " ms from " << first_at << " ms");
+        ScriptedBytes bytes;
+        std::int64_t x_at = first_at + gap + 100;
+        bytes.arrivals = {{first_at, answers.substr(0, split.after)},
+                          {first_at + gap, answers.substr(split.after)},
+                          {x_at, "x"}};
+        TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+        keys.await_answers(200);
+        keys.wait_for_key_press();
+        EXPECT_EQ(bytes.now, x_at);
+        EXPECT_EQ(taken_keys(keys), std::vector{character('x')});
+      }
+    }
+  }
+  // Every byte on its own, 30 ms after the one before.
+  ScriptedBytes bytes;
+  std::int64_t at = 300;
+  for (char c : answers) bytes.arrivals.push_back({at += 30, std::string(1, c)});
+  bytes.arrivals.push_back({at + 100, "x"});
+  TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+  keys.await_answers(200);
+  keys.wait_for_key_press();
+  EXPECT_EQ(bytes.now, at + 100);
+  EXPECT_EQ(taken_keys(keys), std::vector{character('x')});
+}
+
+// The key read itself holds an answer that grows, and takes the key in
+// front of it at once.
+TEST(TerminalKeyBufferTest, TheKeyReadWaitsForAnAnswerThatGrows) {
+  ScriptedBytes bytes;
+  TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+  ASSERT_FALSE(keys.await_answers(200).complete);
+  bytes.queued = "\x1b[A\x1b[5";
+  bytes.arrivals = {{bytes.now + 400, ";10"}, {bytes.now + 800, "R"}, {bytes.now + 2000, "q"}};
+  EXPECT_EQ(keys.take_key(), scan(72));
+  std::int64_t before = bytes.now;
+  EXPECT_FALSE(keys.take_key().has_value());
+  EXPECT_EQ(bytes.now - before, 800) << "the key read did not wait for the answer's rest";
+}
 
 TEST(TerminalKeyBufferTest, TheKeyReadNeverReturnsAnAnswer) {
   ScriptedBytes bytes;
@@ -323,6 +389,42 @@ TEST(TerminalKeyBufferTest, ALateAnswerDoesNotEndTheExitPromptsWait) {
   keys.wait_and_discard_one_key();
   EXPECT_EQ(bytes.now, 900);
   EXPECT_EQ(taken_keys(keys), std::vector<KeyEntry>{}) << "the prompt's key was left behind";
+}
+
+// At the end the answers still due are waited for, at most half a second,
+// so that they do not reach the shell; the keys go back without them.
+TEST(TerminalKeyBufferTest, TheEndWaitsAMomentForTheAnswersStillDue) {
+  struct Case {
+    const char* what;
+    std::vector<Script> arrivals;  // from the moment of the end
+    std::int64_t waited;
+    std::string typed_into;
+    std::string left_queued;
+  };
+  const Case cases[] = {
+      {"answers 0.3 s after the end", {{300, kAllAnswers}}, 300, "ab", ""},
+      {"answers in pieces", {{300, "\x1b[24;"}, {450, "1R" + kCursorShown + kAttributes}}, 450, "ab", ""},
+      {"a key typed among them", {{100, "c"}, {300, kAllAnswers}}, 300, "abc", ""},
+      {"no answer comes", {}, 500, "ab", ""},
+      {"the answers come too late", {{900, kAllAnswers}}, 500, "ab", kAllAnswers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedBytes bytes;
+    bytes.arrivals = {{1, "ab"}};
+    TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+    ASSERT_FALSE(keys.await_answers(200).complete);
+    std::int64_t end = bytes.now;
+    for (Script piece : c.arrivals) {
+      piece.at += end;
+      bytes.arrivals.push_back(piece);
+    }
+    keys.hand_back();
+    EXPECT_EQ(bytes.now - end, c.waited);
+    EXPECT_EQ(bytes.typed_into, c.typed_into);
+    while (!bytes.arrivals.empty()) bytes.wait_for_more_than(bytes.queued.size(), -1);
+    EXPECT_EQ(bytes.queued, c.left_queued);
+  }
 }
 
 TEST(TerminalKeyBufferTest, AnswersNeverGoBackToTheShell) {

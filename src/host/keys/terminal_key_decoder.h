@@ -12,7 +12,7 @@
 #include <optional>
 #include <span>
 
-#include "host/terminal.h"
+#include "host/keyboard.h"
 
 namespace korvidal::host::keys {
 

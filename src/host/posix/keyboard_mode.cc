@@ -5,17 +5,13 @@
 
 namespace korvidal::host::posix {
 
-Keyboard find_keyboard() {
-  Keyboard keyboard;
+KeyboardTerminal find_keyboard() {
+  KeyboardTerminal keyboard;
   if (::isatty(STDIN_FILENO) == 1) {
     keyboard.fd = STDIN_FILENO;
   } else {
     keyboard.fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     keyboard.opened = keyboard.fd >= 0;
-  }
-  if (keyboard.fd >= 0 && ::tcgetattr(keyboard.fd, &keyboard.found) != 0) {
-    if (keyboard.opened) ::close(keyboard.fd);
-    return Keyboard{};
   }
   return keyboard;
 }

@@ -13,14 +13,13 @@
 
 namespace korvidal::host::posix {
 
-struct Keyboard {
-  int fd = -1;           // -1: no keyboard
-  bool opened = false;   // fd is the program's own descriptor of the controlling terminal
-  termios found{};       // its modes at start-up
+struct KeyboardTerminal {
+  int fd = -1;          // -1: no keyboard
+  bool opened = false;  // fd is the program's own descriptor of the controlling terminal
 };
 
-// Finds the keyboard and learns its modes; changes nothing.
-Keyboard find_keyboard();
+// Finds the keyboard; reads and changes nothing on it.
+KeyboardTerminal find_keyboard();
 
 // The raw input modes made from the modes found.
 termios raw_input_modes(const termios& found);

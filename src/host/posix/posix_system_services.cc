@@ -7,16 +7,10 @@
 #include <cstdlib>
 
 #include "host/posix/interrupted_calls.h"
+#include "host/posix/process_terminal.h"
 
 namespace korvidal::host::posix {
 namespace {
-
-void ignore_signal(int signal_number, struct sigaction& old) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(signal_number, &ignore, &old);
-}
 
 // Any function of the program's own code: its address tells where the code
 // was loaded.
@@ -30,24 +24,11 @@ std::optional<std::string> PosixSystemServices::environment_value(const std::str
   return std::string(value);
 }
 
-void PosixSystemServices::take_over_settings() {
-  if (taken_over_) return;
-  // The interrupt key never stops the program; a closed pipe on standard
-  // output loses bytes instead of killing it; a file-size limit is a full
-  // disk (the write comes back short) instead of a crash.
-  ignore_signal(SIGINT, old_interrupt_);
-  ignore_signal(SIGPIPE, old_pipe_);
-  ignore_signal(SIGXFSZ, old_file_size_);
-  taken_over_ = true;
-}
+// The table of signal dispositions belongs to the terminal's owner, which
+// also tells what each signal does.
+void PosixSystemServices::take_over_settings() { process_terminal.take_over_signals(); }
 
-void PosixSystemServices::put_back_settings() {
-  if (!taken_over_) return;
-  sigaction(SIGXFSZ, &old_file_size_, nullptr);
-  sigaction(SIGPIPE, &old_pipe_, nullptr);
-  sigaction(SIGINT, &old_interrupt_, nullptr);
-  taken_over_ = false;
-}
+void PosixSystemServices::put_back_settings() { process_terminal.give_back_signals(); }
 
 void PosixSystemServices::pause_briefly() {
   struct timespec pause {0, 250'000'000};

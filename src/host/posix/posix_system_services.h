@@ -1,8 +1,6 @@
 // Environment, signal dispositions, pause and load base of a POSIX process.
 #pragma once
 
-#include <signal.h>
-
 #include "host/system_services.h"
 
 namespace korvidal::host::posix {
@@ -14,12 +12,6 @@ class PosixSystemServices final : public SystemServices {
   void put_back_settings() override;
   void pause_briefly() override;
   std::uint16_t load_base() override;
-
- private:
-  bool taken_over_ = false;
-  struct sigaction old_interrupt_ {};
-  struct sigaction old_pipe_ {};
-  struct sigaction old_file_size_ {};
 };
 
 }  // namespace korvidal::host::posix

@@ -1,6 +1,7 @@
 #include "host/posix/posix_terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -11,10 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
-#include "host/posix/terminal_signals.h"
 #include "host/posix/interrupted_calls.h"
+#include "host/posix/process_terminal.h"
 
 namespace korvidal::host::posix {
 using keys::KeyDecoderSettings;
@@ -61,34 +63,29 @@ class TerminalInputQueue final : public TerminalByteSource {
     return static_cast<std::size_t>(queued);
   }
 
-  // With nothing queued the wait sleeps in poll until input comes; with
-  // bytes queued poll would return at once, so the count is looked at
-  // every few milliseconds.
+  // Only in the terminal's foreground: in the background the program stops
+  // until a shell gives it the terminal, and bytes that arrive meanwhile
+  // were typed for that shell. Gone when no shell ever can.
+  // A signal that interrupts the wait (a continue after `bg`, say) makes it
+  // look again whether it still has the terminal.
   Arrival wait_for_more_than(std::size_t queued, int milliseconds) override {
-    if (queued == 0) {
-      pollfd watch{fd_, POLLIN, 0};
-      int ready = retry_interrupted([&] { return ::poll(&watch, 1, milliseconds); });
-      if (ready <= 0) return Arrival::kTimedOut;
-      return hung_up(watch) ? Arrival::kGone : Arrival::kMore;
-    }
-    std::int64_t deadline = milliseconds_now() + milliseconds;
     for (;;) {
-      timespec pause{0, kPendingLookNanoseconds};
-      ::nanosleep(&pause, nullptr);
-      pollfd watch{fd_, POLLIN, 0};
-      if (::poll(&watch, 1, 0) > 0 && hung_up(watch)) return Arrival::kGone;
-      if (bytes_queued() > queued) return Arrival::kMore;
-      if (milliseconds >= 0 && milliseconds_now() >= deadline) return Arrival::kTimedOut;
+      if (!process_terminal.wait_for_foreground(fd_, SIGTTIN)) return Arrival::kGone;
+      std::optional<Arrival> arrival = wait_in_foreground(queued, milliseconds);
+      if (arrival && (*arrival != Arrival::kMore || in_foreground_of(fd_))) return *arrival;
     }
   }
 
   bool read_byte(std::uint8_t& byte) override {
+    if (!process_terminal.wait_for_foreground(fd_, SIGTTIN)) return false;
     return retry_interrupted([&] { return ::read(fd_, &byte, 1); }) == 1;
   }
 
-  void discard_queued() override { ::tcflush(fd_, TCIFLUSH); }
+  void discard_queued() override {
+    if (in_foreground_of(fd_)) ::tcflush(fd_, TCIFLUSH);
+  }
 
-  bool can_type_into() override { return input_injection_allowed(fd_); }
+  bool can_type_into() override { return in_foreground_of(fd_) && input_injection_allowed(fd_); }
 
   bool type_into(std::span<const std::uint8_t> bytes) override {
     for (std::uint8_t byte : bytes) {
@@ -106,26 +103,57 @@ class TerminalInputQueue final : public TerminalByteSource {
  private:
   static bool hung_up(const pollfd& watch) { return (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
+  // With nothing queued the wait sleeps in poll until input comes; with
+  // bytes queued poll would return at once, so the count is looked at
+  // every few milliseconds. Nothing when a signal interrupted the sleep.
+  std::optional<Arrival> wait_in_foreground(std::size_t queued, int milliseconds) {
+    if (queued == 0) {
+      pollfd watch{fd_, POLLIN, 0};
+      int ready = ::poll(&watch, 1, milliseconds);
+      if (ready < 0 && errno == EINTR) return std::nullopt;
+      if (ready <= 0) return Arrival::kTimedOut;
+      return hung_up(watch) ? Arrival::kGone : Arrival::kMore;
+    }
+    std::int64_t deadline = milliseconds_now() + milliseconds;
+    for (;;) {
+      timespec pause{0, kPendingLookNanoseconds};
+      ::nanosleep(&pause, nullptr);
+      if (!in_foreground_of(fd_)) return std::nullopt;
+      pollfd watch{fd_, POLLIN, 0};
+      if (::poll(&watch, 1, 0) > 0 && hung_up(watch)) return Arrival::kGone;
+      if (bytes_queued() > queued) return Arrival::kMore;
+      if (milliseconds >= 0 && milliseconds_now() >= deadline) return Arrival::kTimedOut;
+    }
+  }
+
   int fd_;
 };
 
 }  // namespace
-
-PosixTerminal::~PosixTerminal() { put_back(); }
 
 void PosixTerminal::start() {
   if (started_) return;
   started_ = true;
   if (::isatty(STDOUT_FILENO) == 1 && terminal_type_takes_control_sequences()) screen_fd_ = STDOUT_FILENO;
   keyboard_ = find_keyboard();
-  state_.take(screen_fd_, keyboard_);
-  TerminalSignals::arm();
-  state_.set_up();
+  learn_size();
+  // A run started in the background waits, stopped, for the terminal.
+  int terminal = keyboard_.fd >= 0 ? keyboard_.fd : screen_fd_;
+  if (terminal >= 0 && !process_terminal.wait_for_foreground(terminal, SIGTTOU)) {
+    terminal_lost_ = true;
+    geometry_.cursor_row = geometry_.height;
+    geometry_.cursor_column = 1;
+    return;
+  }
+  if (!process_terminal.take(screen_fd_, keyboard_.fd) && keyboard_.opened) {
+    ::close(keyboard_.fd);
+    keyboard_ = KeyboardTerminal{};
+  }
   if (keyboard_.fd >= 0) {
     bytes_ = std::make_unique<TerminalInputQueue>(keyboard_.fd);
-    keys_ = std::make_unique<TerminalKeyBuffer>(*bytes_, KeyDecoderSettings{erase_character(keyboard_.found)});
+    keys_ = std::make_unique<TerminalKeyBuffer>(
+        *bytes_, KeyDecoderSettings{erase_character(process_terminal.found_modes())});
   }
-  learn_size();
   learn_cursor();
 }
 
@@ -145,7 +173,7 @@ void PosixTerminal::learn_size() {
 void PosixTerminal::learn_cursor() {
   geometry_.cursor_row = geometry_.height;
   geometry_.cursor_column = 1;
-  if (screen_fd_ < 0 || !keys_ || !state_.keyboard_raw()) return;
+  if (screen_fd_ < 0 || !keys_ || !process_terminal.keyboard_raw()) return;
   write_all(screen_fd_, sequences::start_up_requests());
   StartUpAnswers answers = keys_->await_answers(kCursorAnswerMilliseconds);
   if (answers.cursor_position) {
@@ -160,42 +188,33 @@ void PosixTerminal::learn_cursor() {
 void PosixTerminal::note_cursor_visibility() {
   if (!keys_ || keys_->cursor_was_hidden() == cursor_hidden_at_start_) return;
   cursor_hidden_at_start_ = keys_->cursor_was_hidden();
-  state_.cursor_hidden_at_start(cursor_hidden_at_start_);
+  process_terminal.cursor_hidden_at_start(cursor_hidden_at_start_);
 }
 
 // ---- screen ----
 
+void PosixTerminal::change_screen_modes(const sequences::ScreenModes& wanted) {
+  sequences::ScreenModes before = process_terminal.screen_modes();
+  output_ += process_terminal.change_screen_modes(wanted);
+  // A new scrolling area moves the cursor home.
+  if (wanted.region_top != before.region_top || wanted.region_bottom != before.region_bottom) cursor_row_ = 0;
+}
+
 // Before the first byte that changes the screen: the scrolling area above
 // the bottom row and the console colours.
 void PosixTerminal::begin_screen() {
-  sequences::ScreenModes wanted = modes_;
+  sequences::ScreenModes wanted = process_terminal.screen_modes();
   if (wanted.region_top == 0) {
     wanted.region_top = 1;
     wanted.region_bottom = geometry_.height - 1;
   }
   wanted.colours = true;
-  if (wanted.region_top != modes_.region_top || !modes_.colours) {
-    state_.screen_modes(wanted);
-    set_scroll_region(wanted.region_top, wanted.region_bottom);
-    if (!modes_.colours) output_ += sequences::console_colours();
-    modes_.colours = true;
-  }
-}
-
-void PosixTerminal::set_scroll_region(int top_row, int bottom_row) {
-  if (top_row == modes_.region_top && bottom_row == modes_.region_bottom) return;
-  output_ += sequences::scroll_region(top_row, bottom_row);
-  modes_.region_top = top_row;
-  modes_.region_bottom = bottom_row;
-  cursor_row_ = 0;  // setting the region homes the cursor
+  change_screen_modes(wanted);
 }
 
 void PosixTerminal::move_cursor(int row, int column) {
   // After a stop the shell has had the screen: the cursor is elsewhere.
-  if (TerminalState::set_ups_again() != set_ups_again_seen_) {
-    set_ups_again_seen_ = TerminalState::set_ups_again();
-    cursor_row_ = 0;
-  }
+  if (!process_terminal.cursor_position_known()) cursor_row_ = 0;
   if (row == cursor_row_ && column == cursor_column_) return;
   output_ += sequences::cursor_position(row, column);
   cursor_row_ = row;
@@ -215,22 +234,19 @@ void PosixTerminal::put_char(int row, int column, std::uint8_t byte) {
 // are set first (the terminal fills them with its current background).
 void PosixTerminal::scroll_up(int top_row, int bottom_row) {
   begin_screen();
-  if (top_row != modes_.region_top || bottom_row != modes_.region_bottom) {
-    sequences::ScreenModes wanted = modes_;
-    wanted.region_top = top_row;
-    wanted.region_bottom = bottom_row;
-    state_.screen_modes(wanted);
-    set_scroll_region(top_row, bottom_row);
-  }
+  sequences::ScreenModes wanted = process_terminal.screen_modes();
+  wanted.region_top = top_row;
+  wanted.region_bottom = bottom_row;
+  change_screen_modes(wanted);
   move_cursor(bottom_row, 1);
   output_ += sequences::index();
 }
 
 void PosixTerminal::hide_cursor() {
   begin_screen();
-  modes_.cursor_hidden = true;
-  state_.screen_modes(modes_);
-  output_ += sequences::hide_cursor();
+  sequences::ScreenModes wanted = process_terminal.screen_modes();
+  wanted.cursor_hidden = true;
+  change_screen_modes(wanted);
 }
 
 void PosixTerminal::place_cursor(int row, int column) {
@@ -238,8 +254,15 @@ void PosixTerminal::place_cursor(int row, int column) {
   move_cursor(row, std::min(column, geometry_.width));
 }
 
+// Nothing goes to the screen while the program is in the background: it
+// waits, stopped, until it has the terminal again.
 void PosixTerminal::flush() {
-  if (screen_fd_ >= 0) write_all(screen_fd_, output_);
+  if (output_.empty()) return;
+  if (!terminal_lost_ && process_terminal.wait_for_foreground(screen_fd_, SIGTTOU)) {
+    write_all(screen_fd_, output_);
+  } else {
+    terminal_lost_ = true;
+  }
   output_.clear();
 }
 
@@ -248,21 +271,19 @@ void PosixTerminal::flush() {
 // output left it); the bytes then appear at the cursor as any program's
 // output does.
 void PosixTerminal::write_direct(std::string_view bytes) {
-  if (screen_fd_ >= 0 && (modes_.region_top != 0 || modes_.colours)) {
-    modes_.region_top = modes_.region_bottom = 0;
-    modes_.colours = false;
-    state_.screen_modes(modes_);
-    output_ += sequences::whole_screen();
-    cursor_row_ = 0;
-  }
+  sequences::ScreenModes wanted = process_terminal.screen_modes();
+  wanted.region_top = wanted.region_bottom = 0;
+  wanted.colours = false;
+  change_screen_modes(wanted);
+  output_ += bytes;
   flush();
-  write_all(screen_fd_ >= 0 ? screen_fd_ : STDOUT_FILENO, bytes);
 }
 
 // ---- keyboard ----
 
 bool PosixTerminal::wait_for_key_press() {
   flush();
+  if (terminal_lost_) return false;
   if (!keys_) return true;
   keys_->wait_for_key_press();
   note_cursor_visibility();
@@ -295,13 +316,11 @@ void PosixTerminal::put_back() {
   flush();
   if (keys_) keys_->hand_back();
   note_cursor_visibility();
-  state_.put_back();
-  TerminalSignals::disarm();
+  process_terminal.release();
   keys_.reset();
   bytes_.reset();
-  state_.release();
-  modes_ = sequences::ScreenModes{};
-  cursor_row_ = 0;
+  if (keyboard_.opened) ::close(keyboard_.fd);
+  keyboard_ = KeyboardTerminal{};
   started_ = false;
 }
 

@@ -9,31 +9,34 @@
 // asked from the terminal with a cursor position request.
 //
 // Keyboard: see keyboard_mode.h for which terminal it is and its modes, and
-// TerminalKeyBuffer for how its bytes become keys. TerminalState owns what
-// the program changes on the terminal and puts it back at every end.
+// TerminalKeyBuffer for how its bytes become keys. process_terminal.h owns
+// what the program changes on the terminal and tells what happens to it at
+// every end.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "host/posix/keyboard_mode.h"
+#include "host/keyboard.h"
 #include "host/keys/terminal_key_buffer.h"
+#include "host/posix/keyboard_mode.h"
 #include "host/posix/terminal_sequences.h"
-#include "host/posix/terminal_state.h"
-#include "host/terminal.h"
+#include "host/screen.h"
+#include "host/terminal_session.h"
 
 namespace korvidal::host::posix {
 
-class PosixTerminal final : public Terminal {
+class PosixTerminal final : public Screen, public Keyboard, public TerminalSession {
  public:
   PosixTerminal() = default;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
-  ~PosixTerminal() override;
 
   void start() override;
-  bool screen_addressable() override { return screen_fd_ >= 0; }
+  // A terminal refuses a scroll region of one row: a screen of two rows
+  // gets plain lines, as one of one row does.
+  bool screen_addressable() override { return screen_fd_ >= 0 && geometry_.height >= 3; }
   ScreenGeometry geometry() override { return geometry_; }
   void put_char(int row, int column, std::uint8_t byte) override;
   void scroll_up(int top_row, int bottom_row) override;
@@ -41,7 +44,7 @@ class PosixTerminal final : public Terminal {
   void place_cursor(int row, int column) override;
   void flush() override;
   void write_direct(std::string_view bytes) override;
-  bool keyboard_present() override { return keys_ != nullptr; }
+  bool keyboard_present() override { return keys_ != nullptr || terminal_lost_; }
   bool wait_for_key_press() override;
   std::optional<KeyEntry> take_key() override;
   bool enhanced_keyboard() override { return false; }  // bytes 224 and 240 are characters
@@ -54,21 +57,21 @@ class PosixTerminal final : public Terminal {
   void learn_cursor();
   void note_cursor_visibility();
   void begin_screen();
-  void set_scroll_region(int top_row, int bottom_row);
+  void change_screen_modes(const sequences::ScreenModes& wanted);
   void move_cursor(int row, int column);
 
-  TerminalState state_;  // first in, last out: the terminal is put back after everything else
-  int screen_fd_ = -1;   // -1: no addressable screen
-  Keyboard keyboard_;
+  int screen_fd_ = -1;  // -1: no addressable screen
+  KeyboardTerminal keyboard_;
+  // The process group can never have the terminal (no shell can continue
+  // it): nothing goes to the screen, and the keyboard is gone.
+  bool terminal_lost_ = false;
   std::unique_ptr<keys::TerminalByteSource> bytes_;
   std::unique_ptr<keys::TerminalKeyBuffer> keys_;
   ScreenGeometry geometry_;
   std::string output_;  // bytes for the screen not yet written out
   bool started_ = false;
-  sequences::ScreenModes modes_;  // as the bytes in output_ leave the screen
-  int cursor_row_ = 0;            // where the terminal's cursor is; 0: not known
+  int cursor_row_ = 0;  // where the terminal's cursor is; 0: not known
   int cursor_column_ = 0;
-  int set_ups_again_seen_ = 0;    // TerminalState::set_ups_again() when the cursor was last known
   bool cursor_hidden_at_start_ = false;
 };
 

@@ -1,6 +1,15 @@
 #include "host/posix/terminal_sequences.h"
 
 namespace korvidal::host::posix::sequences {
+namespace {
+
+// Setting the scrolling area homes the cursor, so the cursor is saved
+// before and restored after it.
+constexpr std::string_view kWholeScreenCursorKept = "\0337\033[r\0338";
+constexpr std::string_view kTerminalColours = "\033[0m";
+constexpr std::string_view kShowCursor = "\033[?25h";
+
+}  // namespace
 
 std::string cursor_position(int row, int column) {
   return "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
@@ -18,20 +27,27 @@ std::string_view index() { return "\033D"; }
 
 std::string_view start_up_requests() { return "\033[6n\033[?25$p\033[c"; }
 
-std::string screen_set_up(const ScreenModes& modes) {
+std::string screen_change(const ScreenModes& from, const ScreenModes& to) {
   std::string bytes;
-  if (modes.region_top > 0) bytes += scroll_region(modes.region_top, modes.region_bottom);
-  if (modes.colours) bytes += console_colours();
-  if (modes.cursor_hidden) bytes += hide_cursor();
+  if (to.region_top != from.region_top || to.region_bottom != from.region_bottom) {
+    if (to.region_top > 0) {
+      bytes += scroll_region(to.region_top, to.region_bottom);
+    } else {
+      bytes += kWholeScreenCursorKept;
+    }
+  }
+  if (to.colours != from.colours) bytes += to.colours ? console_colours() : kTerminalColours;
+  if (to.cursor_hidden != from.cursor_hidden) bytes += to.cursor_hidden ? hide_cursor() : kShowCursor;
   return bytes;
 }
 
-// Setting the scrolling area homes the cursor, so the cursor is saved
-// before and restored after it.
-std::string_view whole_screen() { return "\0337\033[r\0338\033[0m"; }
+std::string screen_set_up(const ScreenModes& modes) { return screen_change(ScreenModes{}, modes); }
 
 std::string screen_put_back(bool cursor_hidden_at_start) {
-  return std::string(whole_screen()) + (cursor_hidden_at_start ? "\033[?25l" : "\033[?25h");
+  std::string bytes(kWholeScreenCursorKept);
+  bytes += kTerminalColours;
+  bytes += cursor_hidden_at_start ? hide_cursor() : kShowCursor;
+  return bytes;
 }
 
 }  // namespace korvidal::host::posix::sequences

@@ -27,25 +27,28 @@ std::string_view index();
 // (see terminal_answers.h).
 std::string_view start_up_requests();
 
-// How the program has set the screen up: what it needs again after the
-// screen was put back while the program was stopped.
+// How the program has set the screen up.
 struct ScreenModes {
   int region_top = 0;  // 0: the terminal's own scrolling area
   int region_bottom = 0;
   bool colours = false;
   bool cursor_hidden = false;
+  friend bool operator==(const ScreenModes&, const ScreenModes&) = default;
 };
 
-// The screen as `modes` says; the cursor may move home.
+// From the screen set up as `from` to the screen set up as `to`: the
+// scrolling area, then the colours, then the cursor's visibility, each
+// only when it changes. A new scrolling area moves the cursor home; going
+// back to the terminal's own keeps the cursor where it is.
+std::string screen_change(const ScreenModes& from, const ScreenModes& to);
+
+// The screen as `modes` says, from the terminal's own set-up: what the
+// screen needs again after it was put back while the program was stopped.
 std::string screen_set_up(const ScreenModes& modes);
 
-// Before output that is not a cell of the screen (the system's own console
-// output): scrolling over the whole screen and the terminal's own colours;
-// the cursor stays where it is.
-std::string_view whole_screen();
-
-// The screen back as the terminal had it: whole_screen(), and the cursor
-// shown, or hidden when it was hidden at start-up.
+// The screen back as the terminal had it, whatever the program set up:
+// scrolling over the whole screen, the terminal's own colours, the cursor
+// where it is and shown, or hidden when it was hidden at start-up.
 std::string screen_put_back(bool cursor_hidden_at_start);
 
 }  // namespace korvidal::host::posix::sequences

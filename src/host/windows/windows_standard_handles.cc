@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <string_view>
+
+#include "host/windows/console_writes.h"
+
 namespace korvidal::host::windows {
 
 bool is_console_handle(void* handle) {
@@ -25,8 +29,8 @@ std::optional<std::uint8_t> WindowsStandardHandles::read_input_byte() {
 
 void WindowsStandardHandles::write_output_byte(std::uint8_t byte) {
   // A full disk or a closed pipe loses the byte.
-  DWORD count = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), &byte, 1, &count, nullptr);
+  char c = static_cast<char>(byte);
+  write_all(GetStdHandle(STD_OUTPUT_HANDLE), std::string_view(&c, 1));
 }
 
 }  // namespace korvidal::host::windows

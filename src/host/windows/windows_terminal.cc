@@ -3,14 +3,18 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <tuple>
 #include <vector>
 
+#include "host/windows/console_writes.h"
+
 namespace korvidal::host::windows {
 using keys::ConsoleKeyBuffer;
+using keys::ConsoleRecordSource;
 using keys::InputRecord;
-using keys::InputRecordSource;
 using keys::KeyRecordFields;
 namespace {
 
@@ -54,16 +58,17 @@ KeyRecordFields fields_of(const KEY_EVENT_RECORD& key, UINT code_page) {
 
 // The records of the console input buffer. They are read as wide
 // characters, so that those not used go back exactly as they came.
-class ConsoleInputRecords final : public InputRecordSource {
+class ConsoleInputRecords final : public ConsoleRecordSource {
  public:
   explicit ConsoleInputRecords(HANDLE input) : input_(input) {
     code_page_ = GetConsoleCP();
     if (code_page_ == 0) code_page_ = GetOEMCP();
   }
 
-  bool record_pending() override {
+  std::size_t records_queued() override {
     DWORD count = 0;
-    return GetNumberOfConsoleInputEvents(input_, &count) && count > 0;
+    if (!GetNumberOfConsoleInputEvents(input_, &count)) return 0;
+    return count;
   }
 
   bool read_record(InputRecord& record) override {
@@ -76,9 +81,9 @@ class ConsoleInputRecords final : public InputRecordSource {
     return true;
   }
 
-  void discard_records() override { FlushConsoleInputBuffer(input_); }
+  void discard_queued() override { FlushConsoleInputBuffer(input_); }
 
-  void write_records(const std::vector<InputRecord>& records) override {
+  bool type_into(const std::vector<InputRecord>& records) override {
     std::vector<INPUT_RECORD> back(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
       std::memcpy(&back[i], records[i].raw.data(), sizeof back[i]);
@@ -91,16 +96,28 @@ class ConsoleInputRecords final : public InputRecordSource {
       DWORD written = 0;
       if (!WriteConsoleInputW(input_, back.data() + done, static_cast<DWORD>(back.size() - done), &written) ||
           written == 0) {
-        return;
+        return false;
       }
       done += written;
     }
+    return true;
   }
 
  private:
   HANDLE input_;
   UINT code_page_ = 0;
 };
+
+// The terminal that has the console, for the ends that never reach
+// put_back(): an exception nothing catches and std::terminate.
+WindowsTerminal* console_owner = nullptr;
+std::terminate_handler terminate_before = nullptr;
+
+[[noreturn]] void restore_console_then_terminate() {
+  if (console_owner != nullptr) console_owner->restore_console();
+  if (terminate_before != nullptr) terminate_before();
+  std::abort();
+}
 
 }  // namespace
 
@@ -113,6 +130,8 @@ WindowsTerminal::~WindowsTerminal() {
 void WindowsTerminal::start() {
   if (started_) return;
   started_ = true;
+  console_owner = this;
+  terminate_before = std::set_terminate(restore_console_then_terminate);
   start_screen();
   start_keyboard();
 }
@@ -208,13 +227,16 @@ void WindowsTerminal::place_cursor(int row, int column) {
 void WindowsTerminal::write_direct(std::string_view bytes) {
   // Through the standard output handle, as the console's own output: the
   // console writes at its cursor and scrolls the whole buffer.
-  DWORD count = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
+  write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
 }
 
+// A console whose input can no longer be read (its window or the session
+// was closed) ends the wait as a terminal that hangs up does: no key can
+// come any more.
 bool WindowsTerminal::wait_for_key_press() {
-  if (keys_) keys_->wait_for_key_press();
-  return true;
+  if (!keys_) return true;
+  keys_->wait_for_key_press();
+  return !keys_->gone();
 }
 
 std::optional<KeyEntry> WindowsTerminal::take_key() {
@@ -230,10 +252,21 @@ void WindowsTerminal::wait_and_discard_one_key() {
   if (keys_) keys_->wait_and_discard_one_key();
 }
 
+// Once, whichever end calls it first.
 void WindowsTerminal::put_back() {
+  if (!started_) return;
+  started_ = false;
   // The keys typed ahead and not read go back to the console input, where
   // the program started next (the command shell) finds them.
-  if (keys_) keys_->give_back_unused();
+  if (keys_) keys_->hand_back();
+  restore_console();
+  if (console_owner == this) {
+    std::set_terminate(terminate_before);
+    console_owner = nullptr;
+  }
+}
+
+void WindowsTerminal::restore_console() {
   if (cursor_saved_) {
     CONSOLE_CURSOR_INFO shape{static_cast<DWORD>(saved_cursor_size_), saved_cursor_visible_ ? TRUE : FALSE};
     SetConsoleCursorInfo(output_, &shape);

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/terminal.h"
+#include "host/keyboard.h"
 #include "host/keys/console_key_buffer.h"
+#include "host/screen.h"
+#include "host/terminal_session.h"
 
 namespace korvidal::host::windows {
 
-class WindowsTerminal final : public Terminal {
+class WindowsTerminal final : public Screen, public Keyboard, public TerminalSession {
  public:
   WindowsTerminal() = default;
   ~WindowsTerminal() override;
@@ -34,6 +36,10 @@ class WindowsTerminal final : public Terminal {
   void wait_and_discard_one_key() override;
   void put_back() override;
 
+  // The console's input modes and cursor as start() found them, without
+  // the keys going back: for the ends that leave no time for more.
+  void restore_console();
+
  private:
   void start_screen();
   void start_keyboard();
@@ -53,7 +59,7 @@ class WindowsTerminal final : public Terminal {
   bool saved_cursor_visible_ = true;
   bool input_mode_saved_ = false;
   std::uint32_t saved_input_mode_ = 0;
-  std::unique_ptr<keys::InputRecordSource> records_;  // the console input's records
+  std::unique_ptr<keys::ConsoleRecordSource> records_;  // the console input's records
   std::unique_ptr<keys::ConsoleKeyBuffer> keys_;
 };
 

@@ -1,4 +1,4 @@
-#include "host/posix/terminal_signals.h"
+#include "host/posix/process_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,6 @@
 #include <string>
 
 #include "host/posix/terminal_sequences.h"
-#include "host/posix/terminal_state.h"
 
 namespace korvidal::host::posix {
 namespace {
@@ -53,7 +52,8 @@ struct PseudoTerminal {
 };
 
 bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN];
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cc[VMIN] == b.c_cc[VMIN];
 }
 
 struct EndCase {
@@ -73,7 +73,7 @@ const EndCase kEnds[] = {
 // In a child process: the terminal set up and the screen in use, then the
 // end; the terminal must be back as found, and the child dead by the
 // signal.
-TEST(TerminalSignalsTest, EveryEndPutsTheTerminalBackAndDiesByItsSignal) {
+TEST(ProcessTerminalTest, EveryEndPutsTheTerminalBackAndDiesByItsSignal) {
   for (const EndCase& c : kEnds) {
     SCOPED_TRACE(c.what);
     PseudoTerminal terminal;
@@ -82,11 +82,10 @@ TEST(TerminalSignalsTest, EveryEndPutsTheTerminalBackAndDiesByItsSignal) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       std::set_terminate([] { std::abort(); });  // quiet: no message of the library's own
-      TerminalState state;
-      state.take(terminal.slave, Keyboard{terminal.slave, false, terminal.found});
-      state.set_up();
-      state.screen_modes({1, 23, true, true});
-      TerminalSignals::arm();
+      process_terminal.take_over_signals();
+      if (!process_terminal.take(terminal.slave, terminal.slave)) ::_exit(2);
+      std::string set_up = process_terminal.change_screen_modes({1, 23, true, true});
+      if (::write(terminal.slave, set_up.data(), set_up.size()) < 0) ::_exit(3);
       c.end();
       ::_exit(0);
     }
@@ -94,26 +93,25 @@ TEST(TerminalSignalsTest, EveryEndPutsTheTerminalBackAndDiesByItsSignal) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
-    EXPECT_EQ(terminal.output(), sequences::screen_put_back(false));
+    EXPECT_EQ(terminal.output(),
+              sequences::screen_set_up({1, 23, true, true}) + sequences::screen_put_back(false));
     termios now{};
     ASSERT_EQ(::tcgetattr(terminal.slave, &now), 0);
     EXPECT_TRUE(same_modes(now, terminal.found));
   }
 }
 
-TEST(TerminalSignalsTest, ASignalIgnoredAtStartStaysIgnored) {
+TEST(ProcessTerminalTest, ASignalIgnoredAtStartStaysIgnored) {
   PseudoTerminal terminal;
   ASSERT_GE(terminal.slave, 0);
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::signal(SIGUSR1, SIG_IGN);
-    TerminalState state;
-    state.take(terminal.slave, Keyboard{terminal.slave, false, terminal.found});
-    state.set_up();
-    TerminalSignals::arm();
+    process_terminal.take_over_signals();
+    if (!process_terminal.take(terminal.slave, terminal.slave)) ::_exit(2);
     ::kill(::getpid(), SIGUSR1);
-    state.put_back();
+    process_terminal.release();
     ::_exit(7);
   }
   int status = 0;

@@ -1,0 +1,87 @@
+#include "app/command_line.h"
+
+#include <cstddef>
+
+namespace korvidal::app {
+namespace {
+
+// The project version, set in the top CMakeLists.txt.
+constexpr std::string_view kVersionLine = "korvidal " KORVIDAL_VERSION;
+
+constexpr std::string_view kHelpStart[] = {
+    "Usage: korvidal [--version | --help]",
+    "Run it in the folder that holds DEFS.CON. It shows a prompt and reads",
+    "one key; unless the key is x, it writes NAMES.H in that folder: two",
+    "comment lines, then every item of DEFS.CON that begins with \"define\",",
+    "with a \"#\" in front. Any other argument is ignored.",
+};
+
+constexpr std::string_view kPosixKeys[] = {
+    "Keys: x or X quits and touches no file; any other key converts.",
+    "With standard input redirected its first byte is the key, read after a",
+    "key press on the terminal when there is one.",
+};
+
+constexpr std::string_view kWindowsKeys[] = {
+    "Keys: x quits and touches no file; any other key converts, and so does",
+    "Shift, Ctrl, Alt or a lock key pressed alone (so X typed with Shift",
+    "converts). With standard input redirected its first byte is the key,",
+    "read after a key press on the console when there is one.",
+};
+
+constexpr std::string_view kExitStatus[] = {
+    "Exit status: 0 after a conversion, after x, and when a redirected",
+    "standard input holds no key; after a failure, the number of the error",
+    "reported (53: no DEFS.CON).",
+};
+
+constexpr std::string_view kPosixDocuments[] = {
+    "Documents: man korvidal; README.md in /usr/share/doc/korvidal when",
+    "installed from the package.",
+};
+
+constexpr std::string_view kWindowsDocuments[] = {
+    "Documents: README.txt beside korvidal.exe.",
+};
+
+template <std::size_t N>
+void append_lines(std::string& text, const std::string_view (&lines)[N], std::string_view line_end) {
+  for (std::string_view line : lines) {
+    text += line;
+    text += line_end;
+  }
+}
+
+}  // namespace
+
+CommandLineRequest read_command_line(int argc, const char* const* argv) {
+  if (argc != 2 || argv[1] == nullptr) return CommandLineRequest::run;
+  std::string_view argument = argv[1];
+  if (argument == "--version") return CommandLineRequest::show_version;
+  if (argument == "--help") return CommandLineRequest::show_help;
+  return CommandLineRequest::run;
+}
+
+std::string command_line_answer(CommandLineRequest request, HelpHost host, std::string_view line_end) {
+  std::string text;
+  if (request == CommandLineRequest::show_version) {
+    text += kVersionLine;
+    text += line_end;
+  } else if (request == CommandLineRequest::show_help) {
+    append_lines(text, kHelpStart, line_end);
+    if (host == HelpHost::windows) {
+      append_lines(text, kWindowsKeys, line_end);
+    } else {
+      append_lines(text, kPosixKeys, line_end);
+    }
+    append_lines(text, kExitStatus, line_end);
+    if (host == HelpHost::windows) {
+      append_lines(text, kWindowsDocuments, line_end);
+    } else {
+      append_lines(text, kPosixDocuments, line_end);
+    }
+  }
+  return text;
+}
+
+}  // namespace korvidal::app

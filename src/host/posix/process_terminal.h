@@ -1,0 +1,183 @@
+// The terminal of the process: the one owner of everything the program
+// changes on its terminal and of the signal dispositions that guard it.
+// There is one terminal per process, so there is one ProcessTerminal,
+// `process_terminal`, openly process-wide: the signal handlers reach it as
+// the program's own code does. It holds the keyboard's input modes found
+// when the program took the terminal and the raw ones it runs in, the one
+// value of the screen's modes (scrolling area, colours, hidden cursor), the
+// prepared set-up and put-back bytes, and the table of signal dispositions.
+//
+// set_up() and put_back() are the one symmetric pair. Both work on the
+// prepared data with async-signal-safe calls only (write, tcsetattr,
+// tcgetpgrp), and each does only what is not yet in force, so that a
+// signal handler may call them at any moment; the program's own changes to
+// the prepared data hold the signals off while they run.
+//
+// What happens to the terminal at every end:
+// - The normal end and every run-time error: the termination path calls
+//   PosixTerminal::put_back() once, which gives unread keys back to the
+//   terminal and calls release(): put_back(), and the terminal is no longer
+//   the program's, so that a later stop or continue leaves it alone. The
+//   dispositions go back to those found at start-up with
+//   give_back_signals(), last of all.
+// - A signal whose default action ends the process (SIGTERM, SIGHUP,
+//   SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,
+//   SIGPOLL where the system has it, and the crash signals SIGSEGV, SIGBUS,
+//   SIGFPE, SIGILL, SIGABRT, SIGTRAP): put_back(), then the process ends by
+//   the same signal with its default action, so the status is that of the
+//   signal and a crash still dumps core. The handlers run on a stack of
+//   their own, for a crash by stack overflow.
+// - std::terminate: put_back(), then the handler that was there before,
+//   then abort.
+// - A stop (SIGTSTP, SIGTTIN, SIGTTOU): put_back(), then the process stops
+//   by the same signal. Continued (SIGCONT) in the terminal's foreground, it
+//   sets the terminal up again and marks the cursor position unknown, since
+//   the shell has had the screen; continued in the background it leaves the
+//   terminal alone until it needs it again, and then stops as a job does
+//   (wait_for_foreground()). Where the system throws the stop away (a
+//   process group that no shell can continue), the program goes on at
+//   once, with the terminal set up again.
+// - The interrupt key never stops the program (SIGINT ignored); a closed
+//   pipe on standard output loses bytes instead of killing it (SIGPIPE
+//   ignored); a file-size limit is a full disk, the write coming back short
+//   (SIGXFSZ ignored).
+// - SIGKILL and SIGSTOP cannot be caught: the terminal stays as the
+//   program had it (after SIGSTOP and SIGCONT the program sets it up anew).
+// A signal that was ignored when the program started stays ignored.
+//
+// Before the program takes the terminal it waits until its process group
+// is the terminal's foreground group: a run started in the background
+// sends nothing, reads and changes no mode until the shell gives it the
+// terminal. Where no shell ever can (an orphaned process group, whose stop
+// the system throws away), the program takes the normal end as when the
+// keyboard has gone away: nothing is converted.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "host/posix/terminal_sequences.h"
+
+namespace korvidal::host::posix {
+
+// Whether the process group is the foreground group of terminal `fd`, or
+// the terminal has no foreground group of the process's session to be in.
+bool in_foreground_of(int fd);
+
+class ProcessTerminal {
+ public:
+  constexpr ProcessTerminal() = default;
+  ProcessTerminal(const ProcessTerminal&) = delete;
+  ProcessTerminal& operator=(const ProcessTerminal&) = delete;
+
+  // ---- the signal dispositions, from start-up to the very end ----
+
+  void take_over_signals();
+  void give_back_signals();
+
+  // ---- the terminal ----
+
+  // Returns once the process group is the foreground group of terminal
+  // `fd`, stopping the group by `stop_signal` (SIGTTOU before output or a
+  // change of modes, SIGTTIN before input) for as long as it is not: true.
+  // False when the stop is thrown away, so that no shell can ever give the
+  // program the terminal. A terminal that is not the process's controlling
+  // terminal has no foreground group to wait for: true at once.
+  bool wait_for_foreground(int fd, int stop_signal);
+
+  // Takes the terminal, in the foreground: the screen's descriptor (-1 for
+  // none) and the keyboard's (-1 for none). Learns the keyboard's modes and
+  // puts it into raw input mode; writes nothing to the screen. False when
+  // the keyboard's modes cannot be read: it is no keyboard then.
+  bool take(int screen_fd, int keyboard_fd);
+
+  bool keyboard_raw() const { return keyboard_raw_ != 0; }
+  // The keyboard's modes as found by take().
+  const termios& found_modes() const { return found_; }
+
+  // The screen's modes as the bytes the program has asked for leave it.
+  const sequences::ScreenModes& screen_modes() const { return modes_; }
+
+  // The one place where the screen's modes change: returns the bytes that
+  // make the change, for the caller to write; from here on a put-back
+  // undoes them and a set-up after a stop makes them again.
+  std::string change_screen_modes(const sequences::ScreenModes& wanted);
+
+  // Whether the terminal said its cursor was hidden at start-up: the
+  // put-back then leaves it hidden.
+  void cursor_hidden_at_start(bool hidden);
+
+  // False once after each set-up that moved the cursor behind the
+  // program's back (after a stop): the next output places it anew.
+  bool cursor_position_known() { return cursor_known_.test_and_set(); }
+
+  // The pair. set_up() puts the keyboard into raw input mode and the screen
+  // into the modes the program last asked for, when that is not in force;
+  // put_back() puts both back as found, when the program changed them and
+  // the terminal is still the program's: a shell that has taken the
+  // terminal over, with the program in the background, keeps its own
+  // modes.
+  void set_up();
+  void put_back();
+
+  // At the normal end: put_back(), and the terminal is no longer the
+  // program's.
+  void release();
+
+  // What the signal handlers do (see the top of this file).
+  void end_by_signal(int signal_number);
+  void stop_by_signal(int signal_number);
+  void continued();
+  [[noreturn]] void terminate_after_put_back();
+
+  static constexpr std::size_t kDispositions = 24;
+
+ private:
+  // A sequence kept ready for a signal handler.
+  struct PreparedBytes {
+    std::array<char, 128> bytes{};
+    std::size_t length = 0;
+    void set(std::string_view from);
+    std::string_view view() const { return {bytes.data(), length}; }
+  };
+
+  struct SavedDisposition {
+    int signal_number = 0;
+    struct sigaction previous {};
+    bool installed = false;
+  };
+
+  bool in_foreground() const;
+
+  // The terminal.
+  int screen_fd_ = -1;
+  int keyboard_fd_ = -1;
+  termios found_{};
+  termios raw_{};
+  sequences::ScreenModes modes_{};
+  PreparedBytes screen_set_up_;
+  PreparedBytes screen_put_back_;
+  volatile sig_atomic_t taken_ = 0;          // from take() to release()
+  volatile sig_atomic_t screen_in_use_ = 0;  // the program has changed the screen's modes
+  volatile sig_atomic_t screen_set_ = 0;     // the screen is as the program set it up
+  volatile sig_atomic_t keyboard_raw_ = 0;
+  volatile sig_atomic_t continued_ = 0;  // a SIGCONT came
+  std::atomic_flag cursor_known_{};
+
+  // The signal dispositions found at start-up.
+  std::array<SavedDisposition, kDispositions> saved_{};
+  std::size_t saved_count_ = 0;
+  std::terminate_handler previous_terminate_ = nullptr;
+  bool signals_taken_ = false;
+};
+
+extern ProcessTerminal process_terminal;
+
+}  // namespace korvidal::host::posix

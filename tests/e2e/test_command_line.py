@@ -1,0 +1,155 @@
+"""korvidal --version and korvidal --help, as a user types them.
+
+Each is answered on standard output with exit code 0 and nothing else: the
+program runs here with a pseudo-terminal as its controlling terminal and
+standard input, so any request or mode change would show on the terminal's
+side, and in a folder with a DEFS.CON, so any file it made would show.
+Any other command line runs the program as usual. KORVIDAL_BINARY names the
+program under test.
+"""
+
+import fcntl
+import os
+import pty
+import re
+import select
+import shutil
+import subprocess
+import tempfile
+import termios
+import time
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+RUN_TIMEOUT = 60
+
+
+def project_version():
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
+        match = re.search(r"project\(korvidal VERSION (\d+\.\d+\.\d+)", f.read())
+    return match.group(1)
+
+
+def binary():
+    path = os.environ.get("KORVIDAL_BINARY", "")
+    if not os.path.isfile(path):
+        raise unittest.SkipTest("KORVIDAL_BINARY does not name a built program")
+    return os.path.abspath(path)
+
+
+def drain(master, quiet_seconds=0.3):
+    """Everything the terminal's side can read until it has been quiet a while."""
+    data = b""
+    while True:
+        ready, _, _ = select.select([master], [], [], quiet_seconds)
+        if not ready:
+            return data
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # the other side is closed and nothing is left
+            return data
+        if not chunk:
+            return data
+        data += chunk
+
+
+class CommandLineTest(unittest.TestCase):
+    def setUp(self):
+        self.program = binary()
+        self.folder = tempfile.mkdtemp(prefix="korvidal-command-line-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        with open(os.path.join(self.folder, "DEFS.CON"), "wb") as f:
+            f.write(b"define A 1\r\n")
+
+    def run_on_terminal(self, arguments, stdout_on_terminal):
+        """Runs the program with a fresh pseudo-terminal as its controlling
+        terminal, standard input and error; standard output is the terminal
+        too, or a pipe. Returns (exit code, standard output when a pipe,
+        bytes the terminal received, its modes before, its modes after)."""
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        modes_before = termios.tcgetattr(slave)
+
+        def take_terminal():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        process = subprocess.Popen(
+            [self.program] + arguments, cwd=self.folder, stdin=slave,
+            stdout=slave if stdout_on_terminal else subprocess.PIPE, stderr=slave,
+            start_new_session=True, preexec_fn=take_terminal,
+            env=dict(os.environ, TERM="xterm", NO87=""))
+        try:
+            output, _ = process.communicate(timeout=RUN_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            self.fail("the program did not end by itself (it waits for a key?)")
+        output = output or b""
+        exit_code = process.returncode
+        received = drain(master)
+        modes_after = termios.tcgetattr(slave)
+        os.close(slave)
+        return exit_code, output, received, modes_before, modes_after
+
+    def assert_only_defs_con(self):
+        self.assertEqual(sorted(os.listdir(self.folder)), ["DEFS.CON"])
+
+    def test_version_and_help_answer_on_standard_output_alone(self):
+        for argument in ("--version", "--help"):
+            with self.subTest(argument):
+                exit_code, output, received, before, after = self.run_on_terminal([argument], False)
+                self.assertEqual(exit_code, 0)
+                self.assertEqual(received, b"", "sent to the terminal")
+                self.assertEqual(before, after, "terminal modes changed")
+                self.assert_only_defs_con()
+                if argument == "--version":
+                    self.assertEqual(output, b"korvidal %s\n" % project_version().encode())
+                else:
+                    lines = output.split(b"\n")
+                    self.assertEqual(lines[0], b"Usage: korvidal [--version | --help]")
+                    self.assertEqual(lines[-1], b"", "the help ends with a line end")
+                    self.assertLessEqual(len(lines), 25)
+                    for needle in (b"DEFS.CON", b"NAMES.H", b"x or X quits", b"Exit status", b"man korvidal"):
+                        self.assertIn(needle, output)
+                    self.assertNotIn(b"\r", output)
+
+    def test_on_the_terminal_only_the_text_appears(self):
+        # With standard output on the terminal the text is all it receives
+        # (the terminal's own output processing turns LF into CR LF).
+        exit_code, _, received, before, after = self.run_on_terminal(["--version"], True)
+        self.assertEqual(exit_code, 0)
+        self.assertEqual(received, b"korvidal %s\r\n" % project_version().encode())
+        self.assertEqual(before, after)
+        self.assert_only_defs_con()
+
+    def test_with_standard_output_closed_it_ends_quietly(self):
+        process = subprocess.run(
+            [self.program, "--help"], cwd=self.folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE, start_new_session=True, timeout=RUN_TIMEOUT,
+            preexec_fn=lambda: os.close(1))
+        self.assertEqual(process.returncode, 0)
+        self.assertEqual(process.stderr, b"")
+        self.assert_only_defs_con()
+
+    def test_any_other_arguments_run_the_program(self):
+        # Standard input and output redirected, no terminal: the key is the
+        # first byte of standard input, as in a run with no arguments.
+        cases = [["-h"], ["-v"], ["--HELP"], ["--Version"], ["--version", "--help"], ["--help", "x"],
+                 ["x", "--version"], ["--version="], [""]]
+        for arguments in cases:
+            with self.subTest(arguments):
+                names = os.path.join(self.folder, "NAMES.H")
+                if os.path.exists(names):
+                    os.unlink(names)
+                process = subprocess.run(
+                    [self.program] + arguments, cwd=self.folder, input=b"a", capture_output=True,
+                    start_new_session=True, timeout=RUN_TIMEOUT, env=dict(os.environ, NO87=""))
+                self.assertEqual(process.returncode, 0)
+                self.assertTrue(process.stdout.startswith(b"KORVIDAL - DEFS.CON to NAMES.H converter\r\n"),
+                                process.stdout)
+                with open(names, "rb") as f:
+                    self.assertTrue(f.read().endswith(b"#define A 1\r\n"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,76 @@
+"""korvidal.exe --version and --help under Wine.
+
+Each is answered on standard output with CR LF line ends and exit code 0,
+in a folder with a DEFS.CON where no file appears; any other command line
+runs the program as usual. Environment as for tests/windows/e2e_wine.py.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+RUN_TIMEOUT = 120
+
+
+def project_version():
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"project\(korvidal VERSION (\d+\.\d+\.\d+)", f.read()).group(1)
+
+
+class WineCommandLineTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.exe, cls.command = windows_program()
+        cls.prefix = PrivateWinePrefix(cls.command[0])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.remove()
+
+    def run_in_folder(self, arguments, key):
+        folder = tempfile.mkdtemp(prefix="korvidal-wine-command-line-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        with open(os.path.join(folder, "DEFS.CON"), "wb") as f:
+            f.write(b"define A 1\r\n")
+        completed = subprocess.run(self.command + arguments, cwd=folder, input=key, capture_output=True,
+                                   env=self.prefix.environment, timeout=RUN_TIMEOUT, start_new_session=True)
+        return completed, sorted(os.listdir(folder)), folder
+
+    def test_version(self):
+        completed, files, _ = self.run_in_folder(["--version"], b"a")
+        self.assertEqual(completed.returncode, 0)
+        self.assertEqual(completed.stdout, b"korvidal %s\r\n" % project_version().encode())
+        self.assertEqual(files, ["DEFS.CON"])
+
+    def test_help(self):
+        completed, files, _ = self.run_in_folder(["--help"], b"a")
+        self.assertEqual(completed.returncode, 0)
+        self.assertEqual(files, ["DEFS.CON"])
+        output = completed.stdout
+        self.assertTrue(output.startswith(b"Usage: korvidal [--version | --help]\r\n"), output)
+        self.assertTrue(output.endswith(b"\r\n"))
+        self.assertEqual(output.count(b"\n"), output.count(b"\r\n"), "a line end is not CR LF")
+        for needle in (b"X typed with Shift", b"README.txt", b"Exit status"):
+            self.assertIn(needle, output)
+        self.assertNotIn(b"man korvidal", output)
+
+    def test_other_arguments_run_the_program(self):
+        for arguments in (["-h"], ["/?"], ["--HELP"], ["--version", "--help"]):
+            with self.subTest(arguments):
+                completed, files, folder = self.run_in_folder(arguments, b"a")
+                self.assertEqual(completed.returncode, 0)
+                self.assertTrue(completed.stdout.startswith(b"KORVIDAL - DEFS.CON to NAMES.H converter\r\n"),
+                                completed.stdout)
+                self.assertEqual(files, ["DEFS.CON", "NAMES.H"])
+                with open(os.path.join(folder, "NAMES.H"), "rb") as f:
+                    self.assertTrue(f.read().endswith(b"#define A 1\r\n"))
+
+
+if __name__ == "__main__":
+    unittest.main()
