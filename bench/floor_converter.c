@@ -90,9 +90,9 @@ static size_t scan(int quoted) {
   const __m128i comma = _mm_set1_epi8(quoted ? '"' : ',');
   for (;;) {
     __m128i v = _mm_loadu_si128((const __m128i*)p);
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, ctrl_z)),
-                               _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                            _mm_cmpeq_epi8(v, comma)));
+    __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, ctrl_z)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, comma)));
     int mask = _mm_movemask_epi8(hit);
     if (mask != 0) return (size_t)(p - start) + (size_t)__builtin_ctz((unsigned)mask);
     p += 16;

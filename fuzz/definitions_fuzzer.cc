@@ -44,9 +44,7 @@ void check(bool holds, const char* what) {
   if (!holds) fail(what);
 }
 
-bool begins_with(std::string_view text, std::string_view word) {
-  return text.substr(0, word.size()) == word;
-}
+bool begins_with(std::string_view text, std::string_view word) { return text.substr(0, word.size()) == word; }
 
 struct ProgramRun {
   int exit_code;

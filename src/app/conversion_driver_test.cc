@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/statement_locations.h"
+#include "app/testing/memory_program.h"
 #include "app/testing/program_output.h"
 #include "errors/error_report.h"
-#include "app/testing/memory_program.h"
 #include "textfile/definitions_reader.h"
 #include "textfile/names_writer.h"
 #include "textfile/open_files.h"
@@ -69,7 +69,8 @@ TEST(ConversionDriverTest, RunTellsHowItEnded) {
       program.terminal.present = true;
       program.terminal.keys_during_wait.push_back(*c.keyboard_key);
     }
-    console::Console console(program.standard, program.terminal, program.terminal, program.terminal, program.system);
+    console::Console console(program.standard, program.terminal, program.terminal, program.terminal,
+                             program.system);
     console.start();
     textfile::OpenFiles open_files(program.files);
     textfile::DefinitionsReader definitions(open_files);
@@ -150,21 +151,11 @@ TEST(ConversionDriverTest, FirstSixTestIsAPrefixTestWhereCaseAndBlanksCount) {
     bool equal;
   };
   const std::vector<Case> cases = {
-      {"define", "define", true},
-      {"define X 1", "define", true},
-      {"defined", "define", true},
-      {"defin", "define", false},
-      {"Define", "define", false},
-      {"DEFINE", "define", false},
-      {" define", "define", false},
-      {"", "define", false},
-      {"definf", "define", false},
-      {"// EOF", "// EOF", true},
-      {"// EOF here", "// EOF", true},
-      {"// EOFX", "// EOF", true},
-      {"//EOF", "// EOF", false},
-      {"// eof", "// EOF", false},
-      {"// EO", "// EOF", false},
+      {"define", "define", true},    {"define X 1", "define", true},  {"defined", "define", true},
+      {"defin", "define", false},    {"Define", "define", false},     {"DEFINE", "define", false},
+      {" define", "define", false},  {"", "define", false},           {"definf", "define", false},
+      {"// EOF", "// EOF", true},    {"// EOF here", "// EOF", true}, {"// EOFX", "// EOF", true},
+      {"//EOF", "// EOF", false},    {"// eof", "// EOF", false},     {"// EO", "// EOF", false},
       {"define\0"s, "define", true},
   };
   for (const Case& c : cases) {

@@ -26,12 +26,12 @@ TEST(ErrorReportTest, NumberedErrorCarriesModuleAndAddress) {
 TEST(ErrorReportTest, EveryErrorTheProgramCanRaiseHasATextOfItsOwn) {
   // The texts themselves are what the end-to-end tests read in the reports.
   const std::vector<ErrorCode> raised = {
-      error::kIllegalFunctionCall, error::kOutOfMemory,       error::kOutOfStringSpace,
-      error::kDeviceTimeout,       error::kDeviceFault,       error::kOutOfPaper,
-      error::kBadFileNameOrNumber, error::kFileNotFound,      error::kBadFileMode,
-      error::kFileAlreadyOpen,     error::kDeviceIoError,     error::kDiskFull,
-      error::kInputPastEndOfFile,  error::kBadFileName,       error::kTooManyFiles,
-      error::kDeviceUnavailable,   error::kPermissionDenied,  error::kDiskNotReady,
+      error::kIllegalFunctionCall, error::kOutOfMemory,         error::kOutOfStringSpace,
+      error::kDeviceTimeout,       error::kDeviceFault,         error::kOutOfPaper,
+      error::kBadFileNameOrNumber, error::kFileNotFound,        error::kBadFileMode,
+      error::kFileAlreadyOpen,     error::kDeviceIoError,       error::kDiskFull,
+      error::kInputPastEndOfFile,  error::kBadFileName,         error::kTooManyFiles,
+      error::kDeviceUnavailable,   error::kPermissionDenied,    error::kDiskNotReady,
       error::kDiskMediaError,      error::kPathFileAccessError, error::kPathNotFound,
   };
   const std::string_view unprintable = message_text(255);
@@ -52,7 +52,8 @@ TEST(ErrorReportTest, NumberWithoutATextOfItsOwnIsUnprintable) {
   for (int number : {1, 2, 6, 13, 50, 63, 69, 77, 200, 254}) {
     auto code = static_cast<ErrorCode>(number);
     SCOPED_TRACE(code);
-    EXPECT_EQ(report_bytes(code, 0x1A2B, 0x0047), "\r\nUnprintable error in module KORVIDAL at address 1A2B:0047\r\n");
+    EXPECT_EQ(report_bytes(code, 0x1A2B, 0x0047),
+              "\r\nUnprintable error in module KORVIDAL at address 1A2B:0047\r\n");
   }
 }
 
@@ -63,11 +64,8 @@ TEST(ErrorReportTest, AddressIsTwoGroupsOfFourUpperCaseHexDigits) {
     const char* address;
   };
   const std::vector<Row> rows = {
-      {0x0000, 0x0000, "0000:0000"},
-      {0xFFFF, 0xFFFF, "FFFF:FFFF"},
-      {0xBEEF, 0x0121, "BEEF:0121"},
-      {0x000A, 0xA000, "000A:A000"},
-      {0x1234, 0xCDEF, "1234:CDEF"},
+      {0x0000, 0x0000, "0000:0000"}, {0xFFFF, 0xFFFF, "FFFF:FFFF"}, {0xBEEF, 0x0121, "BEEF:0121"},
+      {0x000A, 0xA000, "000A:A000"}, {0x1234, 0xCDEF, "1234:CDEF"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.address);

@@ -137,8 +137,8 @@ TEST_F(DefinitionsReaderTest, DiskFileIsReadInRequestsOf512Bytes) {
 
 TEST_F(DefinitionsReaderTest, CharacterDeviceIsReadByteByByteAndCtrlZIsData) {
   Reading reading("define A" + kCtrlZ + "1\r\nx\r\n", FileKind::kCharacterDevice);
-  EXPECT_EQ(driver_view(reading.reader), (std::vector<std::string>{"item [define A" + kCtrlZ + "1]", "more",
-                                                                    "item [x]", "end"}));
+  EXPECT_EQ(driver_view(reading.reader),
+            (std::vector<std::string>{"item [define A" + kCtrlZ + "1]", "more", "item [x]", "end"}));
   std::vector<host::memory::RequestRecord> reads = reading.files.log_of(Request::kRead);
   EXPECT_EQ(reads.size(), 16U);  // 15 bytes, then the read that finds the end
   for (const auto& r : reads) EXPECT_EQ(r.asked, 1U);

@@ -90,8 +90,8 @@ void NamesWriter::flush() {
   }
   if (count == 0) return;
   host::BlockWrite written = files.write_block(handle_, std::span(buffer_.data(), count));
-  bool short_write =
-      written.accepted < count && (written.failure == FileCondition::kNone || written.failure == FileCondition::kNoRoom);
+  bool short_write = written.accepted < count &&
+                     (written.failure == FileCondition::kNone || written.failure == FileCondition::kNoRoom);
   if (short_write) {
     // The file keeps what was accepted; it is closed and the rest of the
     // output is gone with the buffer.

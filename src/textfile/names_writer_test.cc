@@ -283,11 +283,11 @@ TEST_F(NamesWriterTest, LookupOutOfMemoryOpensAndCreatesNothing) {
 
 TEST_F(NamesWriterTest, FailedWriteLeavesNoPartOfItsBlock) {
   struct Case {
-    std::size_t output;      // bytes handed to write_line()
-    std::size_t room;        // bytes the file takes before the write fails
+    std::size_t output;  // bytes handed to write_line()
+    std::size_t room;    // bytes the file takes before the write fails
     FileCondition condition;
     errors::ErrorCode error;
-    std::size_t kept;        // whole blocks' bytes the file keeps
+    std::size_t kept;  // whole blocks' bytes the file keeps
   };
   const std::vector<Case> cases = {
       {1600, 700, FileCondition::kHardwareFault, errors::error::kDeviceIoError, 512},
@@ -295,7 +295,7 @@ TEST_F(NamesWriterTest, FailedWriteLeavesNoPartOfItsBlock) {
       {1600, 513, FileCondition::kDriveNotReady, errors::error::kDiskNotReady, 512},
       {1600, 1000, FileCondition::kWriteProtected, errors::error::kPermissionDenied, 512},
       {1600, 600, FileCondition::kAccessRefused, errors::error::kPathFileAccessError, 512},
-      {300, 100, FileCondition::kHardwareFault, errors::error::kDeviceIoError, 0},   // at close_all()
+      {300, 100, FileCondition::kHardwareFault, errors::error::kDeviceIoError, 0},       // at close_all()
       {1300, 1100, FileCondition::kUnknownMedia, errors::error::kDiskMediaError, 1024},  // at close_all()
   };
   for (const Case& c : cases) {

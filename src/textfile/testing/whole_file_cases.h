@@ -27,9 +27,9 @@ struct WholeFileCase {
   // "item [BYTES]", "more", "end" or "error N". Empty when the case does
   // not say.
   std::vector<std::string> reader;
-  std::string names;                   // NAMES.H after the two header lines
-  std::optional<int> error;            // nothing: the conversion ran to its end
-  std::string statement;               // where the error is reported
+  std::string names;         // NAMES.H after the two header lines
+  std::optional<int> error;  // nothing: the conversion ran to its end
+  std::string statement;     // where the error is reported
 };
 
 struct WholeFileCases {
