@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "app/statement_locations.h"
+#include "app/testing/memory_program.h"
 #include "app/testing/program_output.h"
 #include "errors/error_report.h"
-#include "app/testing/memory_program.h"
 
 namespace korvidal::app {
 namespace {
 
-using errors::ErrorCode;
 using app::testing::MemoryProgram;
+using errors::ErrorCode;
 using host::FileCondition;
 using host::memory::MemoryFileSystem;
 using host::memory::Request;
@@ -93,9 +93,8 @@ std::string report(ErrorCode code, std::uint16_t statement) {
 
 // Runs `scenario` with `row.condition` injected on the next `request` on
 // `name` (after `skip` that succeed) and checks what the user is left with.
-void expect_outcome(const ConditionRow& row, Request request, const std::string& name, int skip,
-                    Scenario scenario, const std::string& expected_output,
-                    const std::optional<std::string>& expected_names) {
+void expect_outcome(const ConditionRow& row, Request request, const std::string& name, int skip, Scenario scenario,
+                    const std::string& expected_output, const std::optional<std::string>& expected_names) {
   SCOPED_TRACE(std::string(host::memory::request_name(request)) + " " + name + ": " +
                host::condition_name(row.condition));
   std::function<void(MemoryFileSystem&)> earlier = scenario.prepare;
@@ -147,14 +146,14 @@ TEST(FileErrorsTest, DefsConMissingOrADirectory) {
   };
   const std::vector<Case> cases = {
       {"missing", [](MemoryFileSystem& files) { files.remove_file("DEFS.CON"); }, e::kFileNotFound},
-      {"a directory",
-       [](MemoryFileSystem& files) { files.add_file("DEFS.CON", "", host::FileKind::kDirectory); },
+      {"a directory", [](MemoryFileSystem& files) { files.add_file("DEFS.CON", "", host::FileKind::kDirectory); },
        e::kPathFileAccessError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Outcome outcome = run(Scenario{kSmallDefs, std::nullopt, c.prepare});
-    EXPECT_EQ(outcome.standard_output, shown(kUpToOpeningDefinitions) + report(c.error, location::kOpenDefinitions));
+    EXPECT_EQ(outcome.standard_output,
+              shown(kUpToOpeningDefinitions) + report(c.error, location::kOpenDefinitions));
     EXPECT_EQ(outcome.names, std::nullopt);  // not created
   }
 }
@@ -175,9 +174,10 @@ TEST(FileErrorsTest, FirstOpenOfAnExistingNamesH) {
 
 TEST(FileErrorsTest, NamesHThatIsADirectoryIsAnAccessError) {
   Outcome outcome = run(Scenario{kSmallDefs, std::nullopt, [](MemoryFileSystem& files) {
-    files.add_file("NAMES.H", "", host::FileKind::kDirectory);
-  }});
-  EXPECT_EQ(outcome.standard_output, shown(kUpToOpeningNames) + report(e::kPathFileAccessError, location::kOpenNames));
+                                   files.add_file("NAMES.H", "", host::FileKind::kDirectory);
+                                 }});
+  EXPECT_EQ(outcome.standard_output,
+            shown(kUpToOpeningNames) + report(e::kPathFileAccessError, location::kOpenNames));
   EXPECT_EQ(outcome.handles_left_open, 0);
 }
 
@@ -271,6 +271,7 @@ TEST(FileErrorsTest, ShortWriteIsDiskFull) {
     std::size_t lines_shown;
     std::uint16_t statement;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"during the conversion", long_defs(), 700, FileCondition::kNoRoom, kUpToConverting, location::kWriteDefine},
       {"during the conversion, no reason given", long_defs(), 700, FileCondition::kNone, kUpToConverting,
@@ -279,13 +280,13 @@ TEST(FileErrorsTest, ShortWriteIsDiskFull) {
       // Three blocks go out during the conversion; the last one is cut short.
       {"at the final write-out", long_defs(), 3 * 512 + 50, FileCondition::kNoRoom, kAllLines, location::kNormalEnd},
   };
+  // clang-format on
   ASSERT_GT(long_names().size(), 3U * 512 + 50);
   ASSERT_LT(long_names().size(), 4U * 512);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Outcome outcome = run(Scenario{c.defs, kOldNames, [&](MemoryFileSystem& files) {
-                                     files.limit_space(c.space, c.why);
-                                   }});
+    Outcome outcome =
+        run(Scenario{c.defs, kOldNames, [&](MemoryFileSystem& files) { files.limit_space(c.space, c.why); }});
     EXPECT_EQ(outcome.exit_code, e::kDiskFull);
     EXPECT_EQ(outcome.standard_output, shown(c.lines_shown) + report(e::kDiskFull, c.statement));
     EXPECT_EQ(outcome.names, long_names().substr(0, c.space));

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/statement_locations.h"
+#include "app/testing/memory_program.h"
 #include "app/testing/program_output.h"
 #include "app/texts.h"
 #include "errors/error_report.h"
-#include "app/testing/memory_program.h"
 
 namespace korvidal::app {
 
@@ -115,9 +115,10 @@ TEST(ProgramTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLoca
     program.system.base = 0xBEEF;
     program.files.add_file("DEFS.CON", "define A 1\r\n   ");  // 62 after the first item
     program.files.limit_space(10);                            // 61 when NAMES.H is written out
-    EXPECT_EQ(program.run(), error::kInputPastEndOfFile);  // the first error, not the later one
-    std::string reports = "\r\nInput past end of file in module KORVIDAL at address BEEF:00A3\r\n"
-                          "\r\nDisk full in module KORVIDAL at address BEEF:00A3\r\n";
+    EXPECT_EQ(program.run(), error::kInputPastEndOfFile);     // the first error, not the later one
+    std::string reports =
+        "\r\nInput past end of file in module KORVIDAL at address BEEF:00A3\r\n"
+        "\r\nDisk full in module KORVIDAL at address BEEF:00A3\r\n";
     EXPECT_EQ(program.standard.output, console ? "" : shown(kUpToConverting) + reports);
     EXPECT_EQ(program.terminal.direct_output(), console ? reports + kExitPrompt : "");
     EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 10));
@@ -132,7 +133,8 @@ TEST(ProgramTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
   program.files.add_file("DEFS.CON", "define A 1\r\n");
   program.files.limit_space(20);
   EXPECT_EQ(program.run(), error::kDiskFull);
-  EXPECT_EQ(program.terminal.direct_output(), report(program, error::kDiskFull, location::kNormalEnd) + kExitPrompt);
+  EXPECT_EQ(program.terminal.direct_output(),
+            report(program, error::kDiskFull, location::kNormalEnd) + kExitPrompt);
   EXPECT_EQ(program.terminal.row_text(8).substr(0, 32), "for LameDuke and my Vellumark TC");
   EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 20));
 }
@@ -347,6 +349,7 @@ TEST(ProgramTest, FailedAllocationIsOutOfMemoryThroughTheOneTerminationPath) {
     std::optional<std::string> names_after;
     int handles_left_open = 0;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"opening DEFS.CON", Request::kOpenRead, "DEFS.CON", 0, 1, kUpToOpeningDefinitions,
        {location::kOpenDefinitions}, std::nullopt},
@@ -365,6 +368,7 @@ TEST(ProgramTest, FailedAllocationIsOutOfMemoryThroughTheOneTerminationPath) {
       {"closing NAMES.H, for good", Request::kClose, "NAMES.H", 0, 1000, kAllLines,
        {location::kNormalEnd, location::kNormalEnd}, names, 1},
   };
+  // clang-format on
   for (bool console : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (console ? ", on the console" : ", redirected"));

@@ -28,6 +28,7 @@ struct ScreenCase {
 
 const std::string k20 = "abcdefghijklmnopqrst";  // exactly one row
 
+// clang-format off
 const std::vector<ScreenCase> kCases = {
     {"FirstLineAtTopLeft", 1, 1, {}, {"hello"}, {"hello", "", "", "", ""}, 2, 1, 0},
     {"FitsIntoTheRestOfTheRow", 2, 4, {"", "abc"}, {"hello"}, {"", "abchello", "", "", ""}, 3, 1, 0},
@@ -53,6 +54,7 @@ const std::vector<ScreenCase> kCases = {
     {"WrapOnTheLastAreaRowScrolls", 4, 1, {"r1", "r2", "r3", "", "bottom"}, {k20 + "uv"},
      {"r3", k20, "uv", "", "bottom"}, 4, 1, 2},
 };
+// clang-format on
 
 std::string trimmed(std::string row) {
   row.erase(row.find_last_not_of(' ') + 1);
@@ -67,7 +69,8 @@ class ScreenWriterTest : public testing::TestWithParam<ScreenCase> {};
 TEST_P(ScreenWriterTest, ShowsLinesWhereTheCursorRulesPutThem) {
   const ScreenCase& c = GetParam();
   host::memory::MemoryScreen screen(kWidth, kHeight, c.cursor_row, c.cursor_column);
-  for (std::size_t i = 0; i < c.screen_before.size(); ++i) screen.set_row(static_cast<int>(i) + 1, c.screen_before[i]);
+  for (std::size_t i = 0; i < c.screen_before.size(); ++i)
+    screen.set_row(static_cast<int>(i) + 1, c.screen_before[i]);
 
   ScreenWriter writer(screen);
   for (const std::string& line : c.lines) writer.show_line(line);
@@ -82,7 +85,9 @@ TEST_P(ScreenWriterTest, ShowsLinesWhereTheCursorRulesPutThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenWriterTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<ScreenCase>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<ScreenCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 TEST(ScreenWriterCursorTest, CursorStaysVisibleUntilTheFirstLine) {
   host::memory::MemoryScreen screen(kWidth, kHeight, 5, 1);

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   }
   // Before anything is opened: a closed standard descriptor gets the null
   // device, so that no file of the program takes its number.
-  korvidal::host::posix::ClosedStandardDescriptors closed = korvidal::host::posix::fill_closed_standard_descriptors();
+  korvidal::host::posix::ClosedStandardDescriptors closed =
+      korvidal::host::posix::fill_closed_standard_descriptors();
   korvidal::host::posix::PosixFileSystem files;
   korvidal::host::posix::PosixStandardHandles standard(closed);
   korvidal::host::posix::PosixTerminal terminal;

@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
   korvidal::app::CommandLineRequest request = korvidal::app::read_command_line(argc, argv);
   if (request != korvidal::app::CommandLineRequest::run) {
     // A failed write is ignored, as for every line the program shows.
-    korvidal::host::windows::write_all(GetStdHandle(STD_OUTPUT_HANDLE),
-                                       korvidal::app::command_line_answer(request, korvidal::app::HelpHost::windows, "\r\n"));
+    korvidal::host::windows::write_all(
+        GetStdHandle(STD_OUTPUT_HANDLE),
+        korvidal::app::command_line_answer(request, korvidal::app::HelpHost::windows, "\r\n"));
     return 0;
   }
   korvidal::host::windows::WindowsFileSystem files;

@@ -4,7 +4,8 @@ namespace korvidal::host {
 
 bool same_file(const FileIdentity& a, const FileIdentity& b) {
   bool serials_told = a.serial_known && b.serial_known;
-  if (serials_told && (a.device != b.device || a.serial != b.serial || a.serial_high != b.serial_high)) return false;
+  if (serials_told && (a.device != b.device || a.serial != b.serial || a.serial_high != b.serial_high))
+    return false;
   bool paths_told = !a.final_path.empty() && !b.final_path.empty();
   if (!paths_told) return serials_told;
   if (a.final_path == b.final_path) return true;

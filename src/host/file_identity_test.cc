@@ -36,6 +36,7 @@ struct SameFileCase {
 TEST(SameFileTest, DecidesFromSerialsAndFinalPaths) {
   const std::string defs = R"(\\?\C:\GAME\DEFS.CON)";
   const std::string names = R"(\\?\C:\GAME\NAMES.H)";
+  // clang-format off
   const SameFileCase cases[] = {
       {"one inode on one device", posix(8, 12), posix(8, 12), true},
       {"another inode", posix(8, 12), posix(8, 13), false},
@@ -66,6 +67,7 @@ TEST(SameFileTest, DecidesFromSerialsAndFinalPaths) {
       {"nothing told of either", without_serial(FileIdentity{}), without_serial(FileIdentity{}), false},
       {"nothing told of one", without_serial(FileIdentity{}), posix(8, 12), false},
   };
+  // clang-format on
   for (const SameFileCase& c : cases) {
     EXPECT_EQ(same_file(c.a, c.b), c.same) << c.what;
     EXPECT_EQ(same_file(c.b, c.a), c.same) << c.what << " (the other way round)";

@@ -126,6 +126,7 @@ TEST(FileNameTest, FolderThatCannotBeListedIsAskedForTheLowerCaseName) {
     std::string found;
   };
   // The memory host lists names last in byte order first.
+  // clang-format off
   const std::vector<Case> cases = {
       {"exact name", {"NAMES.H", "names.h"}, ListingFault::kRefused, 0, "NAMES.H"},
       {"lower case", {"names.h"}, ListingFault::kRefused, 0, "names.h"},
@@ -135,6 +136,7 @@ TEST(FileNameTest, FolderThatCannotBeListedIsAskedForTheLowerCaseName) {
       {"listing broke off after a mixed-case match", {"Names.H", "zz"}, ListingFault::kRefused, 2, "Names.H"},
       {"listed whole", {"Names.H", "names.h"}, ListingFault::kNone, 0, "Names.H"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem files;

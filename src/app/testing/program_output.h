@@ -14,12 +14,12 @@
 
 namespace korvidal::app::testing {
 
-inline const std::string kNamesHeaders = std::string(text::kHeader1) + "\r\n" + std::string(text::kHeader2) + "\r\n";
+inline const std::string kNamesHeaders =
+    std::string(text::kHeader1) + "\r\n" + std::string(text::kHeader2) + "\r\n";
 
 inline constexpr std::array<std::string_view, 8> kShownLines = {
-    text::kTitle,         text::kPrompt,     "",
-    text::kOpeningDefinitions, text::kOpeningNames, text::kConverting,
-    text::kClosing1,      text::kClosing2,
+    text::kTitle,    text::kPrompt,   "", text::kOpeningDefinitions, text::kOpeningNames, text::kConverting,
+    text::kClosing1, text::kClosing2,
 };
 
 // How many of those lines are out at each stage of a run.

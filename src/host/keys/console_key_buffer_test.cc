@@ -14,7 +14,9 @@ constexpr std::uint16_t kVkA = 0x41, kVkB = 0x42, kVkQ = 0x51, kVkR = 0x52, kVkX
 KeyRecordFields down(std::uint16_t vk, std::uint8_t character, std::uint16_t repeats = 1) {
   return KeyRecordFields{true, repeats, vk, 0x10, character, 0};
 }
-KeyRecordFields up(std::uint16_t vk, std::uint8_t character) { return KeyRecordFields{false, 1, vk, 0x10, character, 0}; }
+KeyRecordFields up(std::uint16_t vk, std::uint8_t character) {
+  return KeyRecordFields{false, 1, vk, 0x10, character, 0};
+}
 KeyRecordFields shift_down() { return KeyRecordFields{true, 1, virtual_key::kShift, 42, 0, control_key::kShift}; }
 KeyRecordFields caps_lock_down() { return KeyRecordFields{true, 1, virtual_key::kCapsLock, 58, 0, 0}; }
 
@@ -31,7 +33,9 @@ class ScriptedRecords final : public ConsoleRecordSource {
   int writes = 0;
   bool gone_at_once = false;  // the console went away: every read fails, records queued or not
 
-  std::size_t records_queued() override { return gone_at_once ? pending.size() : pending.size() + returned_.size(); }
+  std::size_t records_queued() override {
+    return gone_at_once ? pending.size() : pending.size() + returned_.size();
+  }
   bool read_record(InputRecord& record) override {
     if (gone_at_once) return false;
     if (!returned_.empty()) {
@@ -73,8 +77,9 @@ class ScriptedRecords final : public ConsoleRecordSource {
       if (!record.key) {
         text = "other";
       } else {
-        text = record.key->virtual_key == virtual_key::kShift ? std::string("shift")
-                                                               : std::string(1, static_cast<char>(record.key->character));
+        text = record.key->virtual_key == virtual_key::kShift
+                   ? std::string("shift")
+                   : std::string(1, static_cast<char>(record.key->character));
         text += record.key->key_down ? "+" : "-";
         if (record.key->repeat_count != 1) text += "x" + std::to_string(record.key->repeat_count);
       }
@@ -196,6 +201,7 @@ struct GiveBackCase {
 };
 
 TEST(ConsoleKeyBufferTest, RecordsNotUsedGoBackAheadOfLaterKeys) {
+  // clang-format off
   const GiveBackCase cases[] = {
       {"typed ahead, the oldest key taken", {down(kVkA, 'a'), up(kVkA, 'a'), down(kVkB, 'b'), up(kVkB, 'b')},
        {down(kVkX, 'x')}, 1, {}, {"b+@3", "b-@4", "x+@5"}},
@@ -214,6 +220,7 @@ TEST(ConsoleKeyBufferTest, RecordsNotUsedGoBackAheadOfLaterKeys) {
       {"nothing taken at all (the key came from standard input)", {down(kVkA, 'a')}, {down(kVkX, 'x')}, 0, {},
        {"a+@1", "x+@2"}},
   };
+  // clang-format on
   for (const GiveBackCase& c : cases) {
     ScriptedRecords records;
     records.pending = c.typed_ahead;

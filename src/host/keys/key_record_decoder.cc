@@ -48,7 +48,8 @@ std::optional<KeyEntry> with_alt(const KeyRecordFields& r) {
   std::uint16_t scan = r.scan_code;
   bool grey = any(r.control_state, control_key::kEnhanced);
   if (auto code = function_key_code(scan, Held::kAlt)) return without_character(*code);
-  if (scan >= kFirstDigitRowKey && scan <= kLastDigitRowKey) return without_character(*table_code(scan, Held::kAlt));
+  if (scan >= kFirstDigitRowKey && scan <= kLastDigitRowKey)
+    return without_character(*table_code(scan, Held::kAlt));
   if (scan == pc_keys::kTabMake) return without_character(*table_code(scan, Held::kAlt));
   if (in_cursor_block(scan)) {
     // Alt with the numeric keypad types a character code; the character
@@ -96,10 +97,8 @@ bool is_modifier_or_lock_key(std::uint16_t vk) {
     case virtual_key::kNumLock:
     case virtual_key::kScrollLock:
     case virtual_key::kLeftWindows:
-    case virtual_key::kRightWindows:
-      return true;
-    default:
-      return vk >= virtual_key::kLeftShift && vk <= virtual_key::kRightAlt;
+    case virtual_key::kRightWindows: return true;
+    default: return vk >= virtual_key::kLeftShift && vk <= virtual_key::kRightAlt;
   }
 }
 

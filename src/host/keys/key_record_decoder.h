@@ -49,8 +49,8 @@ struct KeyRecordFields {
   bool key_down = false;
   std::uint16_t repeat_count = 1;
   std::uint16_t virtual_key = 0;
-  std::uint16_t scan_code = 0;   // the key's make code, as the keyboard sends it
-  std::uint8_t character = 0;    // in the console's input code page; 0 for none
+  std::uint16_t scan_code = 0;  // the key's make code, as the keyboard sends it
+  std::uint8_t character = 0;   // in the console's input code page; 0 for none
   std::uint32_t control_state = 0;
 };
 

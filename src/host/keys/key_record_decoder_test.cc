@@ -136,12 +136,12 @@ TEST(KeyRecordDecoderTest, EveryKeyDownEndsTheWaitAndNoReleaseDoes) {
 }
 
 TEST(KeyRecordDecoderTest, ModifierAndLockKeysAloneAreToldApart) {
-  const std::uint16_t modifiers[] = {virtual_key::kShift, virtual_key::kControl, virtual_key::kAlt,
-                                     virtual_key::kCapsLock, virtual_key::kNumLock, virtual_key::kScrollLock,
+  const std::uint16_t modifiers[] = {virtual_key::kShift,     virtual_key::kControl,  virtual_key::kAlt,
+                                     virtual_key::kCapsLock,  virtual_key::kNumLock,  virtual_key::kScrollLock,
                                      virtual_key::kLeftShift, virtual_key::kRightAlt, virtual_key::kLeftWindows};
   for (std::uint16_t vk : modifiers) EXPECT_TRUE(is_modifier_or_lock_key(vk)) << vk;
-  const std::uint16_t others[] = {kVkX, kVkReturn, kVkF1, kVkUp, virtual_key::kCancel, virtual_key::kTab,
-                                  virtual_key::kPause};
+  const std::uint16_t others[] = {
+      kVkX, kVkReturn, kVkF1, kVkUp, virtual_key::kCancel, virtual_key::kTab, virtual_key::kPause};
   for (std::uint16_t vk : others) EXPECT_FALSE(is_modifier_or_lock_key(vk)) << vk;
 }
 

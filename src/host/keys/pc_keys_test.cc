@@ -22,9 +22,10 @@ TEST(PcKeysTest, EachKeyIsFoundByItsMakeCodeAndItsCharacter) {
 }
 
 TEST(PcKeysTest, EveryFormTheKeyReadKnowsHasACode) {
-  const std::pair<Held, std::uint8_t> forms[] = {
-      {Held::kNone, valued::kPlain}, {Held::kShift, valued::kShift},
-      {Held::kCtrl, valued::kCtrl}, {Held::kAlt, valued::kAlt}};
+  const std::pair<Held, std::uint8_t> forms[] = {{Held::kNone, valued::kPlain},
+                                                 {Held::kShift, valued::kShift},
+                                                 {Held::kCtrl, valued::kCtrl},
+                                                 {Held::kAlt, valued::kAlt}};
   for (const Key& key : keys()) {
     for (auto [held, bit] : forms) {
       if ((key.valued_forms & bit) == 0) continue;
@@ -45,8 +46,8 @@ TEST(PcKeysTest, NoTwoKeysGiveTheSameCode) {
       std::uint8_t given = code(key, held);
       if (given == kNoCode) continue;
       auto [known, added] = key_of_code.emplace(given, key.name);
-      EXPECT_TRUE(added || known->second == key.name) << "code " << int{given} << ": " << known->second << " and "
-                                                      << key.name;
+      EXPECT_TRUE(added || known->second == key.name)
+          << "code " << int{given} << ": " << known->second << " and " << key.name;
     }
   }
 }
@@ -56,7 +57,8 @@ TEST(PcKeysTest, NoTwoKeysGiveTheSameCode) {
 // Alt with the letter rows Q..P, A..L and Z..M from 16, 30 and 44; Alt with
 // the digit row 1 .. = from 120.
 TEST(PcKeysTest, CodesFollowTheKeyboardsOrder) {
-  const std::pair<Held, int> f1_to_f10[] = {{Held::kNone, 59}, {Held::kShift, 84}, {Held::kCtrl, 94}, {Held::kAlt, 104}};
+  const std::pair<Held, int> f1_to_f10[] = {
+      {Held::kNone, 59}, {Held::kShift, 84}, {Held::kCtrl, 94}, {Held::kAlt, 104}};
   for (auto [held, first] : f1_to_f10) {
     for (int number = 1; number <= 10; ++number) {
       SCOPED_TRACE(testing::Message() << "F" << number << " held " << static_cast<int>(held));
@@ -64,13 +66,14 @@ TEST(PcKeysTest, CodesFollowTheKeyboardsOrder) {
       EXPECT_EQ(code(*function_key(number), held), first + number - 1);
     }
   }
-  const std::pair<Held, int> f11_f12[] = {{Held::kNone, 133}, {Held::kShift, 135}, {Held::kCtrl, 137}, {Held::kAlt, 139}};
+  const std::pair<Held, int> f11_f12[] = {
+      {Held::kNone, 133}, {Held::kShift, 135}, {Held::kCtrl, 137}, {Held::kAlt, 139}};
   for (auto [held, first] : f11_f12) {
     EXPECT_EQ(code(*function_key(11), held), first);
     EXPECT_EQ(code(*function_key(12), held), first + 1);
   }
-  const std::pair<std::string_view, int> alt_rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44},
-                                                       {"1234567890-=", 120}};
+  const std::pair<std::string_view, int> alt_rows[] = {
+      {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890-=", 120}};
   for (auto [row, first] : alt_rows) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       SCOPED_TRACE(row[i]);

@@ -20,6 +20,7 @@ struct AnswerCase {
   std::optional<TerminalAnswer> answer;
 };
 
+// clang-format off
 const std::vector<AnswerCase> kCases = {
     {"CursorAlone", "\x1b[25;1R", TerminalAnswer{0, 7, kCursor, 25, 1}},
     {"CursorAfterTypedKeys", "ab\x1b[3;17R", TerminalAnswer{2, 7, kCursor, 3, 17}},
@@ -39,6 +40,7 @@ const std::vector<AnswerCase> kCases = {
     {"AltCIsNoAnswer", "\x1b" "c", std::nullopt},
     {"OnlyKeys", "x\r", std::nullopt},
 };
+// clang-format on
 
 void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
@@ -50,7 +52,9 @@ TEST_P(TerminalAnswerTest, FindsTheFirstAnswerAmongKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, TerminalAnswerTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<AnswerCase>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<AnswerCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 TEST(TerminalAnswerTest, AnAnswerWhoseRestHasNotArrived) {
   struct Case {

@@ -93,13 +93,14 @@ std::vector<KeyEntry> taken_keys(TerminalKeyBuffer& keys) {
 
 struct WaitCase {
   const char* name;
-  std::string queued;             // before the wait
+  std::string queued;  // before the wait
   std::vector<Script> arrivals;
-  std::size_t arrivals_left;      // after the wait
+  std::size_t arrivals_left;  // after the wait
   bool gone;
-  std::vector<KeyEntry> keys;     // then taken, without waiting
+  std::vector<KeyEntry> keys;  // then taken, without waiting
 };
 
+// clang-format off
 const std::vector<WaitCase> kWaitCases = {
     {"NewKeyEndsTheWait", "", {{10, "x"}, {20, "y"}}, 1, false, {character('x')}},
     {"PendingKeysDoNotEndIt", "ab", {{10, "x"}, {20, "y"}}, 1, false,
@@ -108,6 +109,7 @@ const std::vector<WaitCase> kWaitCases = {
     {"HangUpEndsIt", "", {hang_up_at(5), {10, "x"}}, 1, true, {}},
     {"HangUpWithKeysPendingEndsIt", "a", {hang_up_at(5)}, 0, true, {}},
 };
+// clang-format on
 
 void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
 
@@ -180,6 +182,7 @@ struct StartUpCase {
   std::vector<KeyEntry> keys;  // taken afterwards
 };
 
+// clang-format off
 const std::vector<StartUpCase> kStartUpCases = {
     {"AllAnswers", {{5, kAllAnswers}}, cursor_at(0, 24, 1, 7), true, 5, {}},
     {"KeysTypedBeforeTheAnswersAreKept", {{1, "ab"}, {5, kAllAnswers}}, cursor_at(2, 24, 1, 7), true, 5,
@@ -191,6 +194,7 @@ const std::vector<StartUpCase> kStartUpCases = {
     {"NoAnswerInTime", {{1, "a"}, {300, kAllAnswers}}, std::nullopt, false, 200, {character('a')}},
     {"HangUpBeforeTheAnswers", {hang_up_at(3)}, std::nullopt, false, 3, {}},
 };
+// clang-format on
 
 void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
 
@@ -209,7 +213,9 @@ TEST_P(StartUpAnswersTest, TakesTheAnswersOutAndKeepsTheKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, StartUpAnswersTest, testing::ValuesIn(kStartUpCases),
-                         [](const testing::TestParamInfo<StartUpCase>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<StartUpCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 // Start-up gives up after 200 ms; the key wait follows at once. Answers
 // that come later, whole or in pieces, never end the wait and never reach
@@ -223,6 +229,7 @@ struct LateAnswerCase {
   bool cursor_hidden;
 };
 
+// clang-format off
 const std::vector<LateAnswerCase> kLateAnswerCases = {
     {"AnswersAt400ms", {{400, kAllAnswers}, {1000, "a"}}, 1000, false, {character('a')}, false},
     {"AnswersAt3s", {{3000, kAllAnswers}, {3500, "x"}}, 3500, false, {character('x')}, false},
@@ -251,6 +258,7 @@ const std::vector<LateAnswerCase> kLateAnswerCases = {
      {scan(kNoScanCode)}, false},
     {"HangUpInsteadOfTheAnswers", {hang_up_at(400)}, 400, true, {}, false},
 };
+// clang-format on
 
 void PrintTo(const LateAnswerCase& c, std::ostream* out) { *out << c.name; }
 
@@ -270,7 +278,9 @@ TEST_P(LateAnswerTest, OnlyAKeyEndsTheWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LateAnswerTest, testing::ValuesIn(kLateAnswerCases),
-                         [](const testing::TestParamInfo<LateAnswerCase>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<LateAnswerCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 // An answer split over a slow link: each piece comes a while after the one
 // before. Whatever the split, the pieces are held until they make the
@@ -444,4 +454,3 @@ TEST(TerminalKeyBufferTest, AnswersNeverGoBackToTheShell) {
 
 }  // namespace
 }  // namespace korvidal::host::keys
-

@@ -146,18 +146,26 @@ const Key* letter_key(std::uint8_t final_byte) {
 // The key named by the number of a "ESC [ n ~" sequence.
 const Key* numbered_key(int number) {
   switch (number) {
-    case 1: case 7: return &key_of(pc_keys::kHomeMake);
+    case 1:
+    case 7: return &key_of(pc_keys::kHomeMake);
     case 2: return &key_of(pc_keys::kInsertMake);
     case 3: return &key_of(pc_keys::kDeleteMake);
-    case 4: case 8: return &key_of(pc_keys::kEndMake);
+    case 4:
+    case 8: return &key_of(pc_keys::kEndMake);
     case 5: return &key_of(pc_keys::kPageUpMake);
     case 6: return &key_of(pc_keys::kPageDownMake);
-    case 11: case 12: case 13: case 14: case 15:
-      return &function_key(number - 10);
-    case 17: case 18: case 19: case 20: case 21:
-      return &function_key(number - 11);
-    case 23: case 24:
-      return &function_key(number - 12);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return &function_key(number - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return &function_key(number - 11);
+    case 23:
+    case 24: return &function_key(number - 12);
     default: return nullptr;
   }
 }
@@ -194,8 +202,7 @@ std::optional<DecodedKey> decode_linux_function_key(std::span<const std::uint8_t
 }
 
 // After ESC [ or ESC O: the rest of the sequence.
-std::optional<DecodedKey> decode_sequence(std::span<const std::uint8_t> pending, bool more_may_come,
-                                          bool csi) {
+std::optional<DecodedKey> decode_sequence(std::span<const std::uint8_t> pending, bool more_may_come, bool csi) {
   SequenceScan scan = scan_sequence(pending, 2);
   if (scan.end == SequenceEnd::kIncomplete) {
     if (more_may_come) return std::nullopt;
@@ -216,7 +223,8 @@ std::optional<DecodedKey> decode_escape(std::span<const std::uint8_t> pending, b
     // Alone, ESC [ and ESC O are Alt+[ and Alt+O.
     if (pending.size() == 2) return more_may_come ? std::nullopt : std::optional(with_code(2, alt_code(next)));
     if (next == '[' && pending[2] == '[') return decode_linux_function_key(pending, more_may_come);
-    if (next == 'O' && !is_parameter_byte(pending[2]) && !is_final_byte(pending[2])) return with_code(2, alt_code(next));
+    if (next == 'O' && !is_parameter_byte(pending[2]) && !is_final_byte(pending[2]))
+      return with_code(2, alt_code(next));
     return decode_sequence(pending, more_may_come, next == '[');
   }
   if (next == settings.erase_character || next == 0x7F) {

@@ -26,6 +26,7 @@ DecodedKey scan(std::size_t length, std::uint8_t code) { return {length, KeyEntr
 std::string two(std::uint8_t code) { return std::string{'\0', static_cast<char>(code)}; }
 
 // Bytes after the key belong to the next key and must be left alone.
+// clang-format off
 const std::vector<DecoderCase> kCases = {
     {"LowerX", "x", true, character(1, 'x'), "x"},
     {"UpperX", "X", true, character(1, 'X'), "X"},
@@ -124,6 +125,7 @@ const std::vector<DecoderCase> kCases = {
     {"LoneUtf8LeadByteHasNoValue", "\xe0", false, scan(1, kNone), ""},
     {"Byte253HasNoValue", "\xfd", true, character(1, 0xFD), ""},
 };
+// clang-format on
 
 // Test names and failure messages show the case by its name.
 void PrintTo(const DecoderCase& c, std::ostream* out) { *out << c.name; }
@@ -146,7 +148,9 @@ TEST_P(TerminalKeyDecoderTest, DecodesTheFrontKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, TerminalKeyDecoderTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<DecoderCase>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<DecoderCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 }  // namespace
 }  // namespace korvidal::host::keys

@@ -54,8 +54,7 @@ void MemoryFileSystem::set_current_directory(std::optional<std::string> director
   directory_ = std::move(directory);
 }
 
-void MemoryFileSystem::fail_next(Request request, const std::string& name, FileCondition condition,
-                                 int skip) {
+void MemoryFileSystem::fail_next(Request request, const std::string& name, FileCondition condition, int skip) {
   faults_.push_back(Fault{request, name, condition, skip});
 }
 
@@ -66,9 +65,7 @@ void MemoryFileSystem::limit_space(std::size_t bytes, FileCondition why) {
 
 bool MemoryFileSystem::exists(const std::string& name) const { return names_.count(name) != 0; }
 
-std::string MemoryFileSystem::contents(const std::string& name) const {
-  return files_.at(names_.at(name)).bytes;
-}
+std::string MemoryFileSystem::contents(const std::string& name) const { return files_.at(names_.at(name)).bytes; }
 
 namespace {
 
@@ -203,13 +200,9 @@ FileOpen MemoryFileSystem::open(Request request, const std::string& name) {
   return result;
 }
 
-FileOpen MemoryFileSystem::open_for_reading(const std::string& name) {
-  return open(Request::kOpenRead, name);
-}
+FileOpen MemoryFileSystem::open_for_reading(const std::string& name) { return open(Request::kOpenRead, name); }
 
-FileOpen MemoryFileSystem::open_for_writing(const std::string& name) {
-  return open(Request::kOpenWrite, name);
-}
+FileOpen MemoryFileSystem::open_for_writing(const std::string& name) { return open(Request::kOpenWrite, name); }
 
 FileCondition MemoryFileSystem::create_empty(const std::string& name) {
   FileCondition failure = injected(Request::kCreate, name);

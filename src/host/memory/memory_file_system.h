@@ -29,9 +29,9 @@ const char* request_name(Request request);
 
 struct RequestRecord {
   Request request;
-  std::string name;          // the file the request was about
-  std::size_t asked = 0;     // bytes asked to read or offered to write; the length cut to
-  std::size_t done = 0;      // bytes read or accepted
+  std::string name;       // the file the request was about
+  std::size_t asked = 0;  // bytes asked to read or offered to write; the length cut to
+  std::size_t done = 0;   // bytes read or accepted
   FileCondition failure = FileCondition::kNone;
 };
 
@@ -42,8 +42,7 @@ class MemoryFileSystem final : public FileSystem {
   explicit MemoryFileSystem(EventLog& log);
 
   // ---- setting up ----
-  void add_file(const std::string& name, const std::string& bytes,
-                FileKind kind = FileKind::kRegular);
+  void add_file(const std::string& name, const std::string& bytes, FileKind kind = FileKind::kRegular);
   // `name` becomes a second name of the existing file `target`.
   void add_link(const std::string& name, const std::string& target);
   void remove_file(const std::string& name);

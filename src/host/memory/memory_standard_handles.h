@@ -16,9 +16,9 @@ class MemoryStandardHandles final : public StandardHandles {
   MemoryStandardHandles() : MemoryStandardHandles(std::make_unique<EventLog>()) {}
   explicit MemoryStandardHandles(EventLog& log) : log_(log), output_events_(log, "stdout: ") {}
 
-  std::string input;           // what standard input still holds
-  std::string output;          // everything written to standard output
-  bool output_console = false; // whether standard output is the console
+  std::string input;            // what standard input still holds
+  std::string output;           // everything written to standard output
+  bool output_console = false;  // whether standard output is the console
   bool input_console = false;
 
   bool output_is_console() override { return output_console; }

@@ -137,13 +137,9 @@ std::optional<FileIdentity> PosixFileSystem::identify(const std::string& name) {
   return identity_of(st);
 }
 
-FileOpen PosixFileSystem::open_for_reading(const std::string& name) {
-  return open_described(name, Use::kReading);
-}
+FileOpen PosixFileSystem::open_for_reading(const std::string& name) { return open_described(name, Use::kReading); }
 
-FileOpen PosixFileSystem::open_for_writing(const std::string& name) {
-  return open_described(name, Use::kWriting);
-}
+FileOpen PosixFileSystem::open_for_writing(const std::string& name) { return open_described(name, Use::kWriting); }
 
 FileCondition PosixFileSystem::create_empty(const std::string& name) {
   // O_EXCL: a file that appeared meanwhile is never cut by the creation.

@@ -47,7 +47,8 @@ class PosixFileSystemTest : public ::testing::Test {
   }
 
   BlockWrite write(FileHandle handle, std::string_view bytes) {
-    return files_.write_block(handle, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return files_.write_block(handle,
+                              std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   }
 
   PosixFileSystem files_;
@@ -124,7 +125,6 @@ TEST_F(PosixFileSystemTest, ListingPassesEveryEntry) {
   ASSERT_TRUE(files_.list_current_directory(names));
   std::sort(names.seen.begin(), names.seen.end());
   EXPECT_EQ(names.seen, (std::vector<std::string>{".", "..", "DEFS.CON", "names.h"}));
-
 }
 
 TEST_F(PosixFileSystemTest, FolderThatMayBeSearchedButNotReadCannotBeListed) {

@@ -31,7 +31,9 @@ void PosixSystemServices::take_over_settings() { process_terminal.take_over_sign
 void PosixSystemServices::put_back_settings() { process_terminal.give_back_signals(); }
 
 void PosixSystemServices::pause_briefly() {
-  struct timespec pause {0, 250'000'000};
+  struct timespec pause {
+    0, 250'000'000
+  };
   // An interrupted sleep goes on for the time that was left.
   retry_interrupted([&] { return nanosleep(&pause, &pause); });
 }

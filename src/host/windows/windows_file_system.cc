@@ -132,8 +132,7 @@ std::optional<FileIdentity> WindowsFileSystem::identify(const std::string& name)
 FileOpen WindowsFileSystem::open_existing(const std::string& name, std::uint32_t access) {
   FileOpen result;
   DWORD share = access == GENERIC_WRITE ? kShareWithReaders : kShareWithOthers;
-  HANDLE handle = CreateFileA(name.c_str(), access, share, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(name.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     // A directory cannot be opened as a file at all: access is refused.
     result.failure = last_condition();
@@ -160,7 +159,9 @@ FileOpen WindowsFileSystem::open_existing(const std::string& name, std::uint32_t
 
 FileOpen WindowsFileSystem::open_for_reading(const std::string& name) { return open_existing(name, GENERIC_READ); }
 
-FileOpen WindowsFileSystem::open_for_writing(const std::string& name) { return open_existing(name, GENERIC_WRITE); }
+FileOpen WindowsFileSystem::open_for_writing(const std::string& name) {
+  return open_existing(name, GENERIC_WRITE);
+}
 
 FileCondition WindowsFileSystem::create_empty(const std::string& name) {
   // CREATE_NEW: a file that appeared meanwhile is never cut by the creation.

@@ -56,8 +56,8 @@ class WindowsFileSystemTest : public ::testing::Test {
   }
 
   std::string contents(const char* name) {
-    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "<missing>";
     std::string bytes(4096, '\0');
     DWORD count = 0;
@@ -139,8 +139,8 @@ TEST_F(WindowsFileSystemTest, WritingOpenKeepsTheContentsUntilTheCut) {
   EXPECT_EQ(contents("NAMES.H"), "old contents that are longer");
   EXPECT_EQ(files_.cut_to_length(opened.handle, 0), FileCondition::kNone);
   const std::string fresh = "new\r\n";
-  BlockWrite written =
-      files_.write_block(opened.handle, std::span(reinterpret_cast<const std::uint8_t*>(fresh.data()), fresh.size()));
+  BlockWrite written = files_.write_block(
+      opened.handle, std::span(reinterpret_cast<const std::uint8_t*>(fresh.data()), fresh.size()));
   EXPECT_EQ(written.accepted, fresh.size());
   EXPECT_EQ(files_.close(opened.handle), FileCondition::kNone);
   EXPECT_EQ(contents("NAMES.H"), "new\r\n");
