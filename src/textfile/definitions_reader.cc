@@ -42,15 +42,7 @@ int trailing_spaces(std::uint64_t eight_xor_spaces) {
 DefinitionsReader::DefinitionsReader(OpenFiles& open_files) : open_files_(open_files) {}
 
 DefinitionsReader::~DefinitionsReader() {
-  // Only reached with the file still open when the program is torn down
-  // without close_all() (tests), or after close_all() gave up for want of
-  // memory; give the handle back. A handle whose close fails even here is
-  // given back by the end of the process.
-  if (handle_ == host::kNoHandle) return;
-  try {
-    open_files_.files().close(handle_);
-  } catch (const std::bad_alloc&) {
-  }
+  if (handle_ != host::kNoHandle) open_files_.give_back(handle_);
 }
 
 void DefinitionsReader::open(std::string_view name) {

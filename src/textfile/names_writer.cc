@@ -36,14 +36,7 @@ FileOpen open_or_create(host::FileSystem& files, const std::string& entry) {
 NamesWriter::NamesWriter(OpenFiles& open_files) : open_files_(open_files) {}
 
 NamesWriter::~NamesWriter() {
-  // Only reached with the file still open when the program is torn down
-  // without close_all() (tests), or after close_all() gave up for want of
-  // memory; give the handle back, writing nothing.
-  if (handle_ == host::kNoHandle) return;
-  try {
-    open_files_.files().close(handle_);
-  } catch (const std::bad_alloc&) {
-  }
+  if (handle_ != host::kNoHandle) open_files_.give_back(handle_);
 }
 
 void NamesWriter::open(std::string_view name) {

@@ -1,6 +1,7 @@
 #include "textfile/open_files.h"
 
 #include <algorithm>
+#include <new>
 
 namespace korvidal::textfile {
 
@@ -27,6 +28,13 @@ void OpenFiles::remove(const OpenFile& file) {
 
 void OpenFiles::close_all() {
   while (count_ > 0) open_[0]->close();
+}
+
+void OpenFiles::give_back(host::FileHandle handle) const {
+  try {
+    files_.close(handle);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 }  // namespace korvidal::textfile

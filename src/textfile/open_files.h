@@ -47,6 +47,12 @@ class OpenFiles {
   // Closes every open file, the first opened first.
   void close_all();
 
+  // For a reader or writer torn down while its file is still open (tests,
+  // or after close_all() gave up for want of memory): the handle goes back
+  // to the system, nothing more is written, and a close that fails even
+  // here is left to the end of the process.
+  void give_back(host::FileHandle handle) const;
+
   bool empty() const { return count_ == 0; }
 
  private:
