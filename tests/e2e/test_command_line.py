@@ -20,6 +20,8 @@ import termios
 import time
 import unittest
 
+from tests.e2e import program_texts
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RUN_TIMEOUT = 60
 
@@ -145,7 +147,7 @@ class CommandLineTest(unittest.TestCase):
                     [self.program] + arguments, cwd=self.folder, input=b"a", capture_output=True,
                     start_new_session=True, timeout=RUN_TIMEOUT, env=dict(os.environ, NO87=""))
                 self.assertEqual(process.returncode, 0)
-                self.assertTrue(process.stdout.startswith(b"KORVIDAL - DEFS.CON to NAMES.H converter\r\n"),
+                self.assertTrue(process.stdout.startswith(program_texts.TITLE + b"\r\n"),
                                 process.stdout)
                 with open(names, "rb") as f:
                     self.assertTrue(f.read().endswith(b"#define A 1\r\n"))

@@ -8,6 +8,7 @@ import os
 import signal
 import unittest
 
+from tests.e2e import program_texts
 from tests.e2e.pty_terminal import (ATTRIBUTES, CURSOR_HIDDEN, CURSOR_SHOWN, PUT_BACK, PtyTestCase,
                                     cursor_answer)
 
@@ -214,7 +215,7 @@ class HangUpTest(PtyTestCase):
         self.type(cursor_answer(1, 1) + ATTRIBUTES)
         self.wait_for_key_wait()
         self.type(b"a")
-        self.read_until(lambda: b"Hit any key to return to system" in self.output, "the exit prompt")
+        self.read_until(lambda: program_texts.HIT_ANY_KEY in self.output, "the exit prompt")
         self.read_for(0.5)  # the pause
         self.assertIsNone(self.program.poll())
         self.close_master()

@@ -8,7 +8,8 @@ import signal
 import subprocess
 import unittest
 
-from tests.e2e.tmux_session import (CLEAR, CLOSING_1, CLOSING_2, HIT_ANY_KEY, PROMPT, PROMPT_LINE, TITLE,
+from tests.e2e.tmux_session import (CLEAR, CLOSING_1, CLOSING_2, CONVERTING, FILE_NOT_FOUND, FILE_NOT_FOUND_REPORT,
+                                    HIT_ANY_KEY, OPENING_DEFS, PROMPT, PROMPT_LINE, TITLE,
                                     TerminalTestCase, cells_with_colours, korvidal_binary)
 
 
@@ -27,8 +28,8 @@ class ExitPromptTest(TerminalTestCase):
         session.send_keys("b")
         session.wait_for(lambda: session.program_sleeps_in("poll"), "the wait after the pause")
         screen = session.screen()
-        self.assertEqual(screen[2:7], ["", "Opening DEFS.CON...", "", screen[5], ""])
-        self.assertRegex(screen[5], r"^File not found in module KORVIDAL at address [0-9A-F]{4}:[0-9A-F]{4}$")
+        self.assertEqual(screen[2:7], ["", OPENING_DEFS, "", screen[5], ""])
+        self.assertRegex(screen[5], FILE_NOT_FOUND_REPORT)
         self.assertEqual(screen[7], HIT_ANY_KEY)
         self.assertTrue(session.program_running())
         session.send_keys("c")
@@ -54,8 +55,8 @@ class ExitPromptTest(TerminalTestCase):
         session.send_keys("a")
         session.wait_for_text(HIT_ANY_KEY)
         screen = session.screen()
-        self.assertRegex(screen[4] + screen[5], r"^File not found in module KORVIDAL at address [0-9A-F]{4}:[0-9A-F]{4}$")
-        self.assertEqual(screen, ["conversion.", "", "Opening DEFS.CON...", "", screen[4], screen[5], "",
+        self.assertRegex(screen[4] + screen[5], FILE_NOT_FOUND_REPORT)
+        self.assertEqual(screen, ["conversion.", "", OPENING_DEFS, "", screen[4], screen[5], "",
                                   HIT_ANY_KEY])
         self.assertEqual(session.cursor(), (len(HIT_ANY_KEY) + 1, 8, False))
         report_cells = cells_with_colours(session.screen_with_colours())[4]
@@ -77,10 +78,10 @@ class ExitPromptTest(TerminalTestCase):
                 session.wait_for(lambda: not session.program_running(), "the program to end")
                 screen = "\n".join(session.screen())
                 self.assertNotIn(HIT_ANY_KEY, screen)
-                self.assertEqual("File not found" in screen, report_on_screen)
+                self.assertEqual(FILE_NOT_FOUND in screen, report_on_screen)
                 if not report_on_screen:
                     with open(self.path("out.txt"), "rb") as out:
-                        self.assertIn(b"File not found in module KORVIDAL", out.read())
+                        self.assertRegex(out.read().decode("ascii"), FILE_NOT_FOUND_REPORT.strip("^$"))
                 # The terminal's key only ended the wait; with standard input
                 # redirected it is left for the shell.
                 session.wait_for_shell(typed="" if redirections.startswith(">") else "a")
@@ -125,7 +126,7 @@ class FatalSignalTest(TerminalTestCase):
                 self.assertFalse(session.cursor()[2])
                 os.kill(session.program_pid(), signal_number)
                 self.assert_terminal_as_before(session)
-                self.assertNotIn("File not found", "\n".join(session.screen()))
+                self.assertNotIn(FILE_NOT_FOUND, "\n".join(session.screen()))
                 session.close()
 
     def test_terminal_is_put_back_when_a_signal_ends_a_long_conversion(self):
@@ -142,7 +143,7 @@ class FatalSignalTest(TerminalTestCase):
                     self.start_with_modes_noted(session)
                     self.wait_at_prompt(session)
                     session.send_keys("a")
-                    session.wait_for_text("Converting...")
+                    session.wait_for_text(CONVERTING)
                     session.wait_for(lambda: session.program_sleeps_in("pipe"), "the conversion to read on")
                     os.kill(session.program_pid(), signal_number)
                     self.assert_terminal_as_before(session)
@@ -216,7 +217,7 @@ class StopAndContinueTest(TerminalTestCase):
             session.start_program(before=CLEAR)
             self.wait_at_prompt(session)
             session.send_keys("a")
-            session.wait_for_text("Converting...")
+            session.wait_for_text(CONVERTING)
             session.wait_for(lambda: session.program_sleeps_in("pipe"), "the conversion to wait for data")
             os.kill(session.program_pid(), signal.SIGTSTP)
             session.wait_for(session.prompt_at_cursor, "the shell after the stop")
@@ -234,7 +235,7 @@ class StopAndContinueTest(TerminalTestCase):
         session.wait_for(lambda: not session.program_running() and session.cursor()[0] == len(PROMPT) + 1,
                          "the shell after the program")
         screen = session.screen()
-        row = screen.index("Converting...")
+        row = screen.index(CONVERTING)
         self.assertEqual([screen[row + 1][:len(CLOSING_1)], screen[row + 2][:len(CLOSING_2)]], [CLOSING_1, CLOSING_2])
         self.assertTrue(self.converted())
 
@@ -254,7 +255,7 @@ class InterruptKeyDuringConversionTest(TerminalTestCase):
         session.start_program(before=CLEAR)
         self.wait_at_prompt(session)
         session.send_keys("a")
-        session.wait_for_text("Converting...")
+        session.wait_for_text(CONVERTING)
         session.send_keys("C-c")
         if any(CLOSING_1 in row for row in session.screen()):
             self.skipTest("the conversion ended before Ctrl+C reached the terminal")

@@ -4,7 +4,8 @@ colours, the hidden cursor, and the screen and cursor after the program."""
 import os
 import unittest
 
-from tests.e2e.tmux_session import (CLEAR, CLOSING_1, CLOSING_2, PROMPT, PROMPT_LINE, TITLE,
+from tests.e2e.tmux_session import (CLEAR, CLOSING_1, CLOSING_2, CONVERTING, OPENING_DEFS, OPENING_NAMES, PROMPT,
+                                    PROMPT_LINE, TITLE,
                                     TerminalTestCase, cells_with_colours)
 
 LIGHT_GREY, BLACK = 37, 40
@@ -75,7 +76,7 @@ class ScreenPlacementTest(TerminalTestCase):
         session.send_keys("a")
         session.wait_for_shell()
         self.assertEqual(session.screen(),
-                         rows(40, 8, "Opening DEFS.CON...", "Opening NAMES.H...", "Converting...",
+                         rows(40, 8, OPENING_DEFS, OPENING_NAMES, CONVERTING,
                               CLOSING_1[:40], CLOSING_1[40:], CLOSING_2, PROMPT.rstrip()))
         self.assertTrue(self.converted())
 
@@ -109,14 +110,14 @@ class DumbTerminalTest(TerminalTestCase):
         self.assertNotIn("\x1b[37", "".join(session.screen_with_colours()))
         session.send_keys("a")
         session.wait_for_shell()
-        self.assertEqual(session.screen()[3:10], ["Opening DEFS.CON...", "Opening NAMES.H...", "Converting...",
+        self.assertEqual(session.screen()[3:10], [OPENING_DEFS, OPENING_NAMES, CONVERTING,
                                                   CLOSING_1, CLOSING_2, PROMPT.rstrip(), ""])
         self.assertTrue(self.converted())
 
 
 
 class ScreenTooLowTest(TerminalTestCase):
-    LINES = [TITLE, PROMPT_LINE, "", "Opening DEFS.CON...", "Opening NAMES.H...", "Converting...",
+    LINES = [TITLE, PROMPT_LINE, "", OPENING_DEFS, OPENING_NAMES, CONVERTING,
              CLOSING_1, CLOSING_2]
 
     def test_a_screen_of_one_or_two_rows_gets_plain_lines_each_whole(self):

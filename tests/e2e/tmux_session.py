@@ -8,6 +8,7 @@ sleeping a fixed time.
 """
 
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -234,6 +235,13 @@ PROMPT_LINE = program_texts.PROMPT.decode("ascii")
 CLOSING_1 = program_texts.CLOSING_1.decode("ascii")
 CLOSING_2 = program_texts.CLOSING_2.decode("ascii")
 HIT_ANY_KEY = program_texts.HIT_ANY_KEY.decode("ascii")
+OPENING_DEFS = program_texts.OPENING_DEFS.decode("ascii")
+OPENING_NAMES = program_texts.OPENING_NAMES.decode("ascii")
+CONVERTING = program_texts.CONVERTING.decode("ascii")
+FILE_NOT_FOUND = program_texts.message(53).decode("ascii")
+# "File not found in module KORVIDAL at address BBBB:LLLL", as a pattern.
+FILE_NOT_FOUND_REPORT = ("^" + re.escape(FILE_NOT_FOUND + program_texts.REPORT_MIDDLE.decode("ascii"))
+                         + "[0-9A-F]{4}:[0-9A-F]{4}$")
 
 
 class TerminalTestCase(unittest.TestCase):

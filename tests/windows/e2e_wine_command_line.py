@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
+from tests.e2e import program_texts
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -65,7 +66,7 @@ class WineCommandLineTest(unittest.TestCase):
             with self.subTest(arguments):
                 completed, files, folder = self.run_in_folder(arguments, b"a")
                 self.assertEqual(completed.returncode, 0)
-                self.assertTrue(completed.stdout.startswith(b"KORVIDAL - DEFS.CON to NAMES.H converter\r\n"),
+                self.assertTrue(completed.stdout.startswith(program_texts.TITLE + b"\r\n"),
                                 completed.stdout)
                 self.assertEqual(files, ["DEFS.CON", "NAMES.H"])
                 with open(os.path.join(folder, "NAMES.H"), "rb") as f:

@@ -204,8 +204,8 @@ class WineConsoleTest(unittest.TestCase):
         # read, and the program ends as after x, at the key prompt with
         # nothing converted, at the exit prompt with the error's exit code.
         # (DEFS.CON, the prompt waited at, the exit code)
-        cases = (({"DEFS.CON": b"define A 1\r\n"}, "Press X to quit, any other key to start conversion.", 0),
-                 ({}, "Hit any key to return to system", 53))
+        cases = (({"DEFS.CON": b"define A 1\r\n"}, texts.PROMPT.decode("ascii"), 0),
+                 ({}, texts.HIT_ANY_KEY.decode("ascii"), 53))
         for files, prompt, exit_code in cases:
             with self.subTest(prompt):
                 pane, folder = self.start(files, outliving_its_terminal=True)
