@@ -170,6 +170,20 @@ REPORT_MIDDLE = (required_entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 8)
                  + MODULE_NAME + required_entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 12))
 
 
+class OnScreen:
+    """The program's lines as str, as a captured screen shows them."""
+
+    TITLE = TITLE.decode("ascii")
+    PROMPT_LINE = PROMPT.decode("ascii")
+    OPENING_DEFS = OPENING_DEFS.decode("ascii")
+    OPENING_NAMES = OPENING_NAMES.decode("ascii")
+    CONVERTING = CONVERTING.decode("ascii")
+    CLOSING_1 = CLOSING_1.decode("ascii")
+    CLOSING_2 = CLOSING_2.decode("ascii")
+    HIT_ANY_KEY = HIT_ANY_KEY.decode("ascii")
+    REPORT_MIDDLE = REPORT_MIDDLE.decode("ascii")
+
+
 def message(number):
     """The text of the numbered run-time error."""
     return required_entry(_messages, MESSAGES_SOURCE, NUMBERED_ERROR_CLASS, number)

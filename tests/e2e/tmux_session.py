@@ -230,17 +230,13 @@ class TmuxSession:
 CLEAR = r"printf '\033[H\033[2J'"
 
 # The program's lines as the screen shows them.
-TITLE = program_texts.TITLE.decode("ascii")
-PROMPT_LINE = program_texts.PROMPT.decode("ascii")
-CLOSING_1 = program_texts.CLOSING_1.decode("ascii")
-CLOSING_2 = program_texts.CLOSING_2.decode("ascii")
-HIT_ANY_KEY = program_texts.HIT_ANY_KEY.decode("ascii")
-OPENING_DEFS = program_texts.OPENING_DEFS.decode("ascii")
-OPENING_NAMES = program_texts.OPENING_NAMES.decode("ascii")
-CONVERTING = program_texts.CONVERTING.decode("ascii")
+_screen = program_texts.OnScreen
+TITLE, PROMPT_LINE, HIT_ANY_KEY = _screen.TITLE, _screen.PROMPT_LINE, _screen.HIT_ANY_KEY
+OPENING_DEFS, OPENING_NAMES, CONVERTING = _screen.OPENING_DEFS, _screen.OPENING_NAMES, _screen.CONVERTING
+CLOSING_1, CLOSING_2 = _screen.CLOSING_1, _screen.CLOSING_2
 FILE_NOT_FOUND = program_texts.message(53).decode("ascii")
 # "File not found in module KORVIDAL at address BBBB:LLLL", as a pattern.
-FILE_NOT_FOUND_REPORT = ("^" + re.escape(FILE_NOT_FOUND + program_texts.REPORT_MIDDLE.decode("ascii"))
+FILE_NOT_FOUND_REPORT = ("^" + re.escape(FILE_NOT_FOUND + _screen.REPORT_MIDDLE)
                          + "[0-9A-F]{4}:[0-9A-F]{4}$")
 
 

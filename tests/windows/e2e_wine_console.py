@@ -24,15 +24,10 @@ DEADLINE = 60  # seconds to wait for a screen state; normally reached in about o
 HEADER = texts.HEADER
 
 # The program's lines as the console shows them.
-TITLE = texts.TITLE.decode("ascii")
-PROMPT_LINE = texts.PROMPT.decode("ascii")
-OPENING_DEFS = texts.OPENING_DEFS.decode("ascii")
-OPENING_NAMES = texts.OPENING_NAMES.decode("ascii")
-CONVERTING = texts.CONVERTING.decode("ascii")
-CLOSING_1 = texts.CLOSING_1.decode("ascii")
-CLOSING_2 = texts.CLOSING_2.decode("ascii")
-HIT_ANY_KEY = texts.HIT_ANY_KEY.decode("ascii")
-REPORT_MIDDLE = texts.REPORT_MIDDLE.decode("ascii")
+_screen = texts.OnScreen
+TITLE, PROMPT_LINE, HIT_ANY_KEY = _screen.TITLE, _screen.PROMPT_LINE, _screen.HIT_ANY_KEY
+OPENING_DEFS, OPENING_NAMES, CONVERTING = _screen.OPENING_DEFS, _screen.OPENING_NAMES, _screen.CONVERTING
+CLOSING_1, CLOSING_2, REPORT_MIDDLE = _screen.CLOSING_1, _screen.CLOSING_2, _screen.REPORT_MIDDLE
 
 
 class Pane:
@@ -204,8 +199,8 @@ class WineConsoleTest(unittest.TestCase):
         # read, and the program ends as after x, at the key prompt with
         # nothing converted, at the exit prompt with the error's exit code.
         # (DEFS.CON, the prompt waited at, the exit code)
-        cases = (({"DEFS.CON": b"define A 1\r\n"}, texts.PROMPT.decode("ascii"), 0),
-                 ({}, texts.HIT_ANY_KEY.decode("ascii"), 53))
+        cases = (({"DEFS.CON": b"define A 1\r\n"}, PROMPT_LINE, 0),
+                 ({}, HIT_ANY_KEY, 53))
         for files, prompt, exit_code in cases:
             with self.subTest(prompt):
                 pane, folder = self.start(files, outliving_its_terminal=True)
