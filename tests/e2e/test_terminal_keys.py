@@ -43,7 +43,7 @@ class KeyDecisionTest(TerminalTestCase):
 
 class TypedAheadTest(TerminalTestCase):
     """A key typed before the prompt needs a new key press to end the wait;
-    Read key then returns the oldest key, and what it does not take stays
+    read_key() then returns the oldest key, and what it does not take stays
     for the shell."""
 
     def run_with_typed_ahead(self, typed_ahead, later_key, left_for_shell, terminal_type=None):
@@ -74,7 +74,7 @@ class TypedAheadTest(TerminalTestCase):
                 session.close()
 
     def test_several_typed_ahead_keys_are_kept_in_order(self):
-        # "bx" typed ahead: Read key takes b (conversion), the x and the later
+        # "bx" typed ahead: read_key() takes b (conversion), the x and the later
         # c reach the shell in order.
         session = self.run_with_typed_ahead("bx", "c", "xc")
         self.assertTrue(self.converted())
