@@ -141,8 +141,7 @@ void PosixTerminal::start() {
   int terminal = keyboard_.fd >= 0 ? keyboard_.fd : screen_fd_;
   if (terminal >= 0 && !process_terminal.wait_for_foreground(terminal, SIGTTOU)) {
     terminal_lost_ = true;
-    geometry_.cursor_row = geometry_.height;
-    geometry_.cursor_column = 1;
+    learn_cursor();  // with no keyboard taken: the bottom row, as for a terminal that does not answer
     return;
   }
   if (!process_terminal.take(screen_fd_, keyboard_.fd) && keyboard_.opened) {
