@@ -9,11 +9,16 @@ namespace {
 constexpr std::string_view kVersionLine = "korvidal " KORVIDAL_VERSION;
 
 constexpr std::string_view kHelpStart[] = {
-    "Usage: korvidal [--version | --help]",
+    "Usage: korvidal [--batch | --check | --version | --help]",
     "Run it in the folder that holds DEFS.CON. It shows a prompt and reads",
     "one key; unless the key is x, it writes NAMES.H in that folder: two",
     "comment lines, then every item of DEFS.CON that begins with \"define\",",
-    "with a \"#\" in front. Any other argument is ignored.",
+    "with a \"#\" in front.",
+    "  --batch  converts at once: no key is read, the terminal is left alone,",
+    "           the lines go to standard output as plain text.",
+    "  --check  only compares NAMES.H with what the conversion would write",
+    "           and says so in one line; no file is changed. With --batch",
+    "           too it checks. Any other argument is ignored.",
 };
 
 constexpr std::string_view kPosixKeys[] = {
@@ -31,8 +36,9 @@ constexpr std::string_view kWindowsKeys[] = {
 
 constexpr std::string_view kExitStatus[] = {
     "Exit status: 0 after a conversion, after x, and when a redirected",
-    "standard input holds no key; after a failure, the number of the error",
-    "reported (53: no DEFS.CON).",
+    "standard input holds no key; with --check, 0 when NAMES.H is up to date",
+    "and 1 when it differs or is missing; after a failure, the number of the",
+    "error reported (53: no DEFS.CON).",
 };
 
 constexpr std::string_view kPosixDocuments[] = {
@@ -55,11 +61,30 @@ void append_lines(std::string& text, const std::string_view (&lines)[N], std::st
 }  // namespace
 
 CommandLineRequest read_command_line(int argc, const char* const* argv) {
+  bool batch = false;
+  bool check = false;
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--batch") batch = true;
+    if (argument == "--check") check = true;
+  }
+  if (check) return CommandLineRequest::run_check;
+  if (batch) return CommandLineRequest::run_batch;
   if (argc != 2 || argv[1] == nullptr) return CommandLineRequest::run;
   std::string_view argument = argv[1];
   if (argument == "--version") return CommandLineRequest::show_version;
   if (argument == "--help") return CommandLineRequest::show_help;
   return CommandLineRequest::run;
+}
+
+bool answered_without_running(CommandLineRequest request) {
+  return request == CommandLineRequest::show_version || request == CommandLineRequest::show_help;
+}
+
+RunMode run_mode(CommandLineRequest request) {
+  if (request == CommandLineRequest::run_batch) return RunMode::kBatch;
+  if (request == CommandLineRequest::run_check) return RunMode::kCheck;
+  return RunMode::kKeyPrompt;
 }
 
 std::string command_line_answer(CommandLineRequest request, HelpHost host, std::string_view line_end) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "app/statement_locations.h"
 #include "app/texts.h"
@@ -20,36 +21,76 @@ ConversionDriver::ConversionDriver(console::Console& console, textfile::Definiti
                                    textfile::NamesWriter& names, app::StatementRegister& statement)
     : console_(console), definitions_(definitions), names_(names), statement_(statement) {}
 
+ConversionDriver::ConversionDriver(console::Console& console, textfile::DefinitionsReader& definitions,
+                                   textfile::NamesWriter& names, textfile::NamesComparison& comparison,
+                                   app::StatementRegister& statement, RunMode mode)
+    : console_(console),
+      definitions_(definitions),
+      names_(names),
+      comparison_(&comparison),
+      statement_(statement),
+      mode_(mode) {}
+
 RunEnd ConversionDriver::run() {
+  if (mode_ == RunMode::kCheck) return check();
   console_.show_line(text::kTitle);
-  console_.show_line(text::kPrompt);
-  console_.wait_for_key_press();
-  std::optional<std::string> key = console_.read_key();
-  if (!key) return RunEnd::kInputEnded;
-  key_text_ = host::ascii::upper_case(*key);
-  if (key_text_ == text::kQuitKey) return RunEnd::kQuitKey;
+  if (mode_ == RunMode::kKeyPrompt) {
+    console_.show_line(text::kPrompt);
+    console_.announce_key_wait(text::kKeyAwaited);
+    console_.wait_for_key_press();
+    std::optional<std::string> key = console_.read_key();
+    if (!key) return RunEnd::kInputEnded;
+    key_text_ = host::ascii::upper_case(*key);
+    if (key_text_ == text::kQuitKey) return RunEnd::kQuitKey;
+  }
 
   console_.show_line("");
-  console_.show_line(text::kOpeningDefinitions);
-  statement_.record(location::kOpenDefinitions);
-  definitions_.open(text::kDefinitionsName);
-  console_.show_line(text::kOpeningNames);
-  statement_.record(location::kOpenNames);
-  names_.open(text::kNamesName);
-  console_.show_line(text::kConverting);
-  prefix_ = text::kPrefix;
-  names_.write_line(text::kHeader1);
-  names_.write_line(text::kHeader2);
-
-  convert();
-
+  open_and_convert(names_);
   console_.show_line(text::kClosing1);
   console_.show_line(text::kClosing2);
   statement_.record(location::kNormalEnd);
   return RunEnd::kConverted;
 }
 
-void ConversionDriver::convert() {
+// The conversion with its lines compared, and no message but the answer.
+RunEnd ConversionDriver::check() {
+  open_and_convert(*comparison_);
+  statement_.record(location::kNormalEnd);
+  textfile::NamesState state = comparison_->finish();
+  if (state == textfile::NamesState::kEqual) {
+    console_.show_line(text::kNamesUpToDate);
+    return RunEnd::kNamesUpToDate;
+  }
+  if (state == textfile::NamesState::kMissing) {
+    console_.show_line(text::kNamesMissing);
+  } else {
+    std::string line(text::kNamesDiffersFrom);
+    line += std::to_string(comparison_->first_differing_line());
+    line += text::kNamesDiffersUntil;
+    console_.show_line(line);
+  }
+  return RunEnd::kNamesOutOfDate;
+}
+
+template <typename Names>
+void ConversionDriver::open_and_convert(Names& names) {
+  bool shown = mode_ != RunMode::kCheck;
+  if (shown) console_.show_line(text::kOpeningDefinitions);
+  statement_.record(location::kOpenDefinitions);
+  definitions_.open(text::kDefinitionsName);
+  if (shown) console_.show_line(text::kOpeningNames);
+  statement_.record(location::kOpenNames);
+  names.open(text::kNamesName);
+  if (shown) console_.show_line(text::kConverting);
+  prefix_ = text::kPrefix;
+  names.write_line(text::kHeader1);
+  names.write_line(text::kHeader2);
+
+  convert(names);
+}
+
+template <typename Names>
+void ConversionDriver::convert(Names& names) {
   for (;;) {
     statement_.record(location::kReadItem);
     item_ = definitions_.read_item();
@@ -59,7 +100,7 @@ void ConversionDriver::convert() {
     // first-six tests can fail, so none of them records its location.
     if (first_six_equal(item_, text::kDefineWord)) {
       statement_.record(location::kWriteDefine);
-      names_.write_line(prefix_, item_);
+      names.write_line(prefix_, item_);
     }
     if (first_six_equal(item_, text::kStopWord)) return;
 

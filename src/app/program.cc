@@ -9,6 +9,7 @@
 #include "errors/error_report.h"
 #include "errors/run_time_error.h"
 #include "textfile/definitions_reader.h"
+#include "textfile/names_comparison.h"
 #include "textfile/names_writer.h"
 #include "textfile/open_files.h"
 
@@ -23,12 +24,14 @@ namespace {
 // termination path that every end goes through.
 class Program {
  public:
-  explicit Program(host::Host& host)
+  Program(host::Host& host, RunMode mode)
       : host_(host),
+        mode_(mode),
         console_(host.standard, host.screen, host.keyboard, host.terminal, host.system),
         open_files_(host.files),
         definitions_(open_files_),
-        names_(open_files_) {}
+        names_(open_files_),
+        comparison_(open_files_) {}
 
   int run() {
     host_.system.take_over_settings();
@@ -41,11 +44,17 @@ class Program {
       // (location 0).
       errors::on_allocation_failure(error::kOutOfMemory, [&] {
         echo_no87_entry();
-        console_.start();
+        if (mode_ == RunMode::kKeyPrompt) {
+          console_.start();
+        } else {
+          console_.start_unattended();
+        }
         // Every end without an error (the quit key, the end after the
-        // closing lines, the end of a redirected standard input) goes on
-        // alike.
-        app::ConversionDriver(console_, definitions_, names_, statement_).run();
+        // closing lines, the end of a redirected standard input, a check)
+        // goes on alike; a check that found NAMES.H out of date is told by
+        // the exit code only.
+        RunEnd end = app::ConversionDriver(console_, definitions_, names_, comparison_, statement_, mode_).run();
+        names_out_of_date_ = end == RunEnd::kNamesOutOfDate;
       });
       last_error_ = 0;
     } catch (const RunTimeError& raised) {
@@ -78,6 +87,7 @@ class Program {
     if (last_error_ != 0) console_.exit_prompt();
     console_.put_back();
     host_.system.put_back_settings();
+    if (first_error_ == 0 && names_out_of_date_) return kExitNamesOutOfDate;
     return errors::exit_code_after(first_error_);
   }
 
@@ -105,18 +115,21 @@ class Program {
   }
 
   host::Host& host_;
+  RunMode mode_;
   console::Console console_;
   textfile::OpenFiles open_files_;  // before the reader and the writer, which it lists
   textfile::DefinitionsReader definitions_;
   textfile::NamesWriter names_;
+  textfile::NamesComparison comparison_;
   StatementRegister statement_;
   ErrorCode last_error_ = 0;   // the latest report's error: the exit prompt follows it
   ErrorCode first_error_ = 0;  // the first report's error: the exit code tells it
+  bool names_out_of_date_ = false;
   std::uint16_t load_base_ = 0;
 };
 
 }  // namespace
 
-int run_program(host::Host& host) { return Program(host).run(); }
+int run_program(host::Host& host, RunMode mode) { return Program(host, mode).run(); }
 
 }  // namespace korvidal::app

@@ -25,4 +25,16 @@ inline constexpr std::string_view kStopWord = "// EOF";
 inline constexpr std::string_view kClosing1 = "Done! I originally wrote this program for making a names.h file";
 inline constexpr std::string_view kClosing2 = "for LameDuke and my Vellumark TC";
 
+// Shown where the key is awaited when the lines go to standard output
+// instead, so that the wait is never a silent one.
+inline constexpr std::string_view kKeyAwaited =
+    "korvidal waits for a key press here; korvidal --batch runs without one.";
+
+// The one line of a check of NAMES.H; a differing one names the first line
+// that differs between the two pieces.
+inline constexpr std::string_view kNamesUpToDate = "NAMES.H is up to date.";
+inline constexpr std::string_view kNamesMissing = "NAMES.H is missing; korvidal --batch writes it.";
+inline constexpr std::string_view kNamesDiffersFrom = "NAMES.H is out of date from line ";
+inline constexpr std::string_view kNamesDiffersUntil = " on; korvidal --batch writes it anew.";
+
 }  // namespace korvidal::app::text

@@ -33,6 +33,20 @@ void Console::start() {
   }
 }
 
+void Console::start_unattended() {
+  unattended_ = true;
+  output_redirected_ = true;
+  input_redirected_ = true;
+  plain_writer_ = std::make_unique<StdoutLineWriter>(standard_);
+}
+
+void Console::announce_key_wait(std::string_view notice) {
+  if (unattended_ || !output_redirected_ || !keyboard_.keyboard_present()) return;
+  std::string line(notice);
+  line += "\r\n";
+  keyboard_.show_notice(line);
+}
+
 void Console::show_line(std::string_view text) {
   if (screen_writer_) {
     screen_writer_->show_line(text);
@@ -62,7 +76,7 @@ void Console::show_report(std::string_view bytes) {
 }
 
 void Console::exit_prompt() {
-  if (input_redirected_ || output_redirected_) return;
+  if (unattended_ || input_redirected_ || output_redirected_) return;
   std::string prompt = "\r\n";
   prompt += errors::message_text(errors::piece::kHitAnyKey);
   show_report(prompt);
@@ -72,6 +86,8 @@ void Console::exit_prompt() {
   show_report("\r\n");
 }
 
-void Console::put_back() { terminal_.put_back(); }
+void Console::put_back() {
+  if (!unattended_) terminal_.put_back();
+}
 
 }  // namespace korvidal::console

@@ -42,11 +42,21 @@ class Console {
   // nothing.
   void start();
 
+  // Instead of start(), for a run that reads no key: the lines go to
+  // standard output as plain bytes, there is no exit prompt, and the
+  // terminal is neither asked, changed nor put back.
+  void start_unattended();
+
   bool output_redirected() const { return output_redirected_; }
   bool input_redirected() const { return input_redirected_; }
 
   // Writes `text` and a line end on the output target; cannot fail.
   void show_line(std::string_view text);
+
+  // Before the key wait: when the lines go to standard output while the
+  // key is awaited at a terminal, that terminal shows `notice` (one line,
+  // no line end), so that the wait is never a silent one.
+  void announce_key_wait(std::string_view notice);
 
   // Returns at the next key that goes down on the keyboard (at once when
   // there is no keyboard); takes nothing. When the keyboard goes away
@@ -80,6 +90,7 @@ class Console {
   bool output_redirected_ = false;
   bool input_redirected_ = false;
   bool keyboard_gone_ = false;
+  bool unattended_ = false;
   std::unique_ptr<ScreenWriter> screen_writer_;
   std::unique_ptr<StdoutLineWriter> plain_writer_;
 };

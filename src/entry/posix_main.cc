@@ -1,6 +1,6 @@
 // The program's entry point on a POSIX host: answers --version and --help,
-// or builds the host services and hands them to the program, whose exit
-// code is the process's.
+// or builds the host services and hands them to the program, in the mode
+// the command line asks for; its exit code is the process's.
 #include "app/command_line.h"
 #include "app/program.h"
 #include "host/posix/address_space_reserve.h"
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   // no file, descriptor or terminal mode is touched. A failed write is
   // ignored, as for every line the program shows.
   korvidal::app::CommandLineRequest request = korvidal::app::read_command_line(argc, argv);
-  if (request != korvidal::app::CommandLineRequest::run) {
+  if (korvidal::app::answered_without_running(request)) {
     korvidal::host::posix::write_all(
         1, korvidal::app::command_line_answer(request, korvidal::app::HelpHost::posix, "\n"));
     return 0;
@@ -30,5 +30,5 @@ int main(int argc, char** argv) {
   korvidal::host::posix::PosixTerminal terminal;
   korvidal::host::posix::PosixSystemServices system;
   korvidal::host::Host host{files, standard, terminal, terminal, terminal, system};
-  return korvidal::app::run_program(host);
+  return korvidal::app::run_program(host, korvidal::app::run_mode(request));
 }

@@ -1,6 +1,6 @@
 // The program's entry point on a Windows host: answers --version and
-// --help, or builds the host services and hands them to the program, whose
-// exit code is the process's.
+// --help, or builds the host services and hands them to the program, in
+// the mode the command line asks for; its exit code is the process's.
 #include <windows.h>
 
 #include "app/command_line.h"
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   // Before any host object is made: no console mode, cursor or file is
   // touched.
   korvidal::app::CommandLineRequest request = korvidal::app::read_command_line(argc, argv);
-  if (request != korvidal::app::CommandLineRequest::run) {
+  if (korvidal::app::answered_without_running(request)) {
     // A failed write is ignored, as for every line the program shows.
     korvidal::host::windows::write_all(
         GetStdHandle(STD_OUTPUT_HANDLE),
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   korvidal::host::windows::WindowsSystemServices system;
   korvidal::host::Host host{files, standard, terminal, terminal, terminal, system};
   try {
-    return korvidal::app::run_program(host);
+    return korvidal::app::run_program(host, korvidal::app::run_mode(request));
   } catch (...) {
     // A fault of the program itself that nothing caught: the console's
     // modes and cursor go back before the end that std::terminate makes.

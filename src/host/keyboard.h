@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace korvidal::host {
 
@@ -44,6 +45,12 @@ class Keyboard {
   // without echo and throws it away too.
   virtual void discard_typed_ahead() = 0;
   virtual void wait_and_discard_one_key() = 0;
+
+  // Writes `line`, its line end included, where the person at this
+  // keyboard reads it although standard output goes elsewhere: on standard
+  // error when that is the keyboard's own terminal, otherwise on that
+  // terminal itself. Nothing when there is no keyboard to wait at.
+  virtual void show_notice(std::string_view line) = 0;
 };
 
 }  // namespace korvidal::host

@@ -38,4 +38,9 @@ void MemoryKeyboard::wait_and_discard_one_key() {
   ++waits_;
 }
 
+void MemoryKeyboard::show_notice(std::string_view line) {
+  log_.note("keyboard: notice");
+  if (present) notices_ += line;
+}
+
 }  // namespace korvidal::host::memory

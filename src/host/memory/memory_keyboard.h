@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "host/keyboard.h"
 #include "host/memory/event_log.h"
@@ -31,6 +32,8 @@ class MemoryKeyboard : public Keyboard {
   // ---- looking ----
   int waits() const { return waits_; }
   int discards() const { return discards_; }
+  // Every notice shown, one after the other.
+  const std::string& notices() const { return notices_; }
 
   // ---- Keyboard ----
   bool keyboard_present() override { return present; }
@@ -39,12 +42,14 @@ class MemoryKeyboard : public Keyboard {
   bool enhanced_keyboard() override { return enhanced; }
   void discard_typed_ahead() override;
   void wait_and_discard_one_key() override;
+  void show_notice(std::string_view line) override;
 
  private:
   std::unique_ptr<EventLog> own_log_;
   EventLog& log_;
   int waits_ = 0;
   int discards_ = 0;
+  std::string notices_;
 };
 
 }  // namespace korvidal::host::memory

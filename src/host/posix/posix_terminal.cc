@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,6 +38,15 @@ constexpr long kPendingLookNanoseconds = 10'000'000;
 bool terminal_type_takes_control_sequences() {
   const char* type = std::getenv("TERM");
   return type != nullptr && *type != '\0' && std::string_view(type) != "dumb";
+}
+
+// Whether descriptors `a` and `b` are open on one and the same terminal.
+bool same_terminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  if (::isatty(a) != 1 || ::isatty(b) != 1) return false;
+  if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
+  return first.st_rdev == second.st_rdev;
 }
 
 // Whether the system lets the program put bytes back into the input queue
@@ -304,6 +314,14 @@ void PosixTerminal::wait_and_discard_one_key() {
   if (!keys_) return;
   keys_->wait_and_discard_one_key();
   note_cursor_visibility();
+}
+
+// Standard error is used when it is the keyboard's terminal, so that a user
+// who sends it elsewhere sends the notice with it.
+void PosixTerminal::show_notice(std::string_view line) {
+  if (!keys_ || terminal_lost_) return;
+  int fd = same_terminal(STDERR_FILENO, keyboard_.fd) ? STDERR_FILENO : keyboard_.fd;
+  if (process_terminal.wait_for_foreground(fd, SIGTTOU)) write_all(fd, line);
 }
 
 // ---- end ----

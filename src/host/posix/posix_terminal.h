@@ -50,6 +50,7 @@ class PosixTerminal final : public Screen, public Keyboard, public TerminalSessi
   bool enhanced_keyboard() override { return false; }  // bytes 224 and 240 are characters
   void discard_typed_ahead() override;
   void wait_and_discard_one_key() override;
+  void show_notice(std::string_view line) override;
   void put_back() override;
 
  private:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/windows/console_writes.h"
+#include "host/windows/windows_standard_handles.h"
 
 namespace korvidal::host::windows {
 using keys::ConsoleKeyBuffer;
@@ -250,6 +251,18 @@ void WindowsTerminal::discard_typed_ahead() {
 
 void WindowsTerminal::wait_and_discard_one_key() {
   if (keys_) keys_->wait_and_discard_one_key();
+}
+
+// Standard error when it is the console, otherwise the console's screen
+// buffer itself.
+void WindowsTerminal::show_notice(std::string_view line) {
+  if (!keyboard_) return;
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (is_console_handle(error)) {
+    write_all(error, line);
+  } else if (output_ != nullptr) {
+    write_all(output_, line);
+  }
 }
 
 // Once, whichever end calls it first.

@@ -34,6 +34,7 @@ class WindowsTerminal final : public Screen, public Keyboard, public TerminalSes
   bool enhanced_keyboard() override { return enhanced_; }
   void discard_typed_ahead() override;
   void wait_and_discard_one_key() override;
+  void show_notice(std::string_view line) override;
   void put_back() override;
 
   // The console's input modes and cursor as start() found them, without

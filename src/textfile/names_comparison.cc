@@ -1,0 +1,92 @@
+#include "textfile/names_comparison.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "errors/run_time_error.h"
+#include "textfile/file_errors.h"
+#include "textfile/file_name.h"
+
+namespace korvidal::textfile {
+
+NamesComparison::NamesComparison(OpenFiles& open_files) : open_files_(open_files) {}
+
+NamesComparison::~NamesComparison() {
+  if (handle_ != host::kNoHandle) open_files_.give_back(handle_);
+}
+
+void NamesComparison::open(std::string_view name) {
+  host::FileSystem& files = open_files_.files();
+  std::string full_path = resolve_full_path(name, files);
+  std::string entry = find_directory_entry(name, files);
+  if (open_files_.holds(files.identify(entry), full_path))
+    errors::raise_run_time_error(errors::error::kFileAlreadyOpen);
+
+  fill_ = 0;
+  position_ = 0;
+  lines_ = 0;
+  differing_line_ = 0;
+  host::FileOpen opened = files.open_for_reading(entry);
+  missing_ = opened.failure == host::FileCondition::kFileMissing;
+  if (missing_) {
+    file_ended_ = true;
+    return;
+  }
+  if (!opened.ok()) errors::raise_run_time_error(input_open_error(opened.failure));
+
+  handle_ = opened.handle;
+  identity_ = opened.identity;
+  full_path_ = std::move(full_path);
+  file_ended_ = opened.kind != host::FileKind::kRegular;
+  if (file_ended_) differ();
+  open_files_.add(*this);
+}
+
+void NamesComparison::write_line(std::string_view prefix, std::string_view text) {
+  compare(prefix);
+  compare(text);
+  compare("\r\n");
+  if (differing_line_ == 0) ++lines_;
+}
+
+void NamesComparison::compare(std::string_view bytes) {
+  while (differing_line_ == 0 && !bytes.empty()) {
+    if (position_ == fill_ && !refill()) {
+      differ();  // the file ends before the lines do
+      return;
+    }
+    std::size_t n = std::min(bytes.size(), fill_ - position_);
+    if (std::memcmp(buffer_.data() + position_, bytes.data(), n) != 0) {
+      differ();
+      return;
+    }
+    position_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+bool NamesComparison::refill() {
+  if (file_ended_) return false;
+  host::BlockRead read = open_files_.files().read_block(handle_, std::span(buffer_.data(), buffer_.size()));
+  if (read.failure != host::FileCondition::kNone) errors::raise_run_time_error(read_error(read.failure));
+  fill_ = read.count;
+  position_ = 0;
+  file_ended_ = read.count == 0;
+  return !file_ended_;
+}
+
+NamesState NamesComparison::finish() {
+  if (missing_) return NamesState::kMissing;
+  if (differing_line_ == 0 && (position_ < fill_ || refill())) differ();  // more than the lines
+  return differing_line_ == 0 ? NamesState::kEqual : NamesState::kDiffers;
+}
+
+void NamesComparison::close() {
+  host::FileCondition closed = open_files_.files().close(handle_);
+  handle_ = host::kNoHandle;
+  open_files_.remove(*this);
+  if (closed != host::FileCondition::kNone) errors::raise_run_time_error(read_error(closed));
+}
+
+}  // namespace korvidal::textfile
