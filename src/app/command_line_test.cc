@@ -44,6 +44,41 @@ TEST(CommandLineTest, OnlyTheExactOnlyArgumentIsAnswered) {
   }
 }
 
+TEST(CommandLineTest, BatchAndCheckCountAnywhereAndCheckWins) {
+  struct Case {
+    std::vector<const char*> arguments;
+    CommandLineRequest request;
+    RunMode mode;
+  };
+  const std::vector<Case> cases = {
+      {{"--batch"}, CommandLineRequest::run_batch, RunMode::kBatch},
+      {{"--check"}, CommandLineRequest::run_check, RunMode::kCheck},
+      {{"--batch", "--check"}, CommandLineRequest::run_check, RunMode::kCheck},
+      {{"--check", "--batch"}, CommandLineRequest::run_check, RunMode::kCheck},
+      {{"--batch", "--batch"}, CommandLineRequest::run_batch, RunMode::kBatch},
+      {{"x", "--batch", "y"}, CommandLineRequest::run_batch, RunMode::kBatch},
+      // Beside another argument --version and --help are ignored.
+      {{"--batch", "--help"}, CommandLineRequest::run_batch, RunMode::kBatch},
+      {{"--version", "--check"}, CommandLineRequest::run_check, RunMode::kCheck},
+      {{"--BATCH"}, CommandLineRequest::run, RunMode::kKeyPrompt},
+      {{"-b"}, CommandLineRequest::run, RunMode::kKeyPrompt},
+      {{"--batch="}, CommandLineRequest::run, RunMode::kKeyPrompt},
+      {{"--check "}, CommandLineRequest::run, RunMode::kKeyPrompt},
+      {{}, CommandLineRequest::run, RunMode::kKeyPrompt},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const char* argument : c.arguments) shown += std::string("[") + argument + "]";
+    SCOPED_TRACE(shown);
+    CommandLineRequest request = read(c.arguments);
+    EXPECT_EQ(request, c.request);
+    EXPECT_FALSE(answered_without_running(request));
+    EXPECT_EQ(run_mode(request), c.mode);
+  }
+  EXPECT_TRUE(answered_without_running(CommandLineRequest::show_version));
+  EXPECT_TRUE(answered_without_running(CommandLineRequest::show_help));
+}
+
 TEST(CommandLineTest, NoArgumentsAtAll) {
   // A program started with an empty argument vector.
   const char* none[] = {nullptr};
@@ -53,7 +88,12 @@ TEST(CommandLineTest, NoArgumentsAtAll) {
 TEST(CommandLineTest, HelpTellsEachHostsKeys) {
   std::string posix = command_line_answer(CommandLineRequest::show_help, HelpHost::posix, "\n");
   std::string windows = command_line_answer(CommandLineRequest::show_help, HelpHost::windows, "\r\n");
-  EXPECT_EQ(posix.rfind("Usage: korvidal [--version | --help]\n", 0), 0u);
+  EXPECT_EQ(posix.rfind("Usage: korvidal [--batch | --check | --version | --help]\n", 0), 0u);
+  for (const std::string& text : {posix, windows}) {
+    EXPECT_NE(text.find("--batch  converts at once"), std::string::npos);
+    EXPECT_NE(text.find("--check  only compares NAMES.H"), std::string::npos);
+    EXPECT_NE(text.find("1 when it differs or is missing"), std::string::npos);
+  }
   EXPECT_NE(posix.find("x or X quits"), std::string::npos);
   EXPECT_NE(posix.find("man korvidal"), std::string::npos);
   EXPECT_NE(windows.find("X typed with Shift\r\nconverts"), std::string::npos);

@@ -25,7 +25,7 @@ void NamesComparison::open(std::string_view name) {
 
   fill_ = 0;
   position_ = 0;
-  lines_ = 0;
+  line_feeds_ = 0;
   differing_line_ = 0;
   host::FileOpen opened = files.open_for_reading(entry);
   missing_ = opened.failure == host::FileCondition::kFileMissing;
@@ -47,9 +47,10 @@ void NamesComparison::write_line(std::string_view prefix, std::string_view text)
   compare(prefix);
   compare(text);
   compare("\r\n");
-  if (differing_line_ == 0) ++lines_;
 }
 
+// Line feeds of the equal part are counted as they pass: an item may hold
+// line ends of its own (a quoted one), and an editor counts those too.
 void NamesComparison::compare(std::string_view bytes) {
   while (differing_line_ == 0 && !bytes.empty()) {
     if (position_ == fill_ && !refill()) {
@@ -57,7 +58,15 @@ void NamesComparison::compare(std::string_view bytes) {
       return;
     }
     std::size_t n = std::min(bytes.size(), fill_ - position_);
-    if (std::memcmp(buffer_.data() + position_, bytes.data(), n) != 0) {
+    const std::uint8_t* held = buffer_.data() + position_;
+    std::size_t equal = 0;
+    if (std::memcmp(held, bytes.data(), n) == 0) {
+      equal = n;
+    } else {
+      while (held[equal] == static_cast<std::uint8_t>(bytes[equal])) ++equal;
+    }
+    line_feeds_ += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.begin() + equal, '\n'));
+    if (equal < n) {
       differ();
       return;
     }

@@ -51,8 +51,9 @@ class NamesComparison final : public OpenFile {
   // to tell whether anything follows them.
   NamesState finish();
 
-  // The number, from 1, of the first line that differs (a line the file
-  // has beyond the last one compared counts too); 0 while none does.
+  // The number, from 1, of the first line that differs, lines counted by
+  // their line feeds as an editor counts them (a line the file has beyond
+  // the last one compared counts too); 0 while none does.
   std::uint64_t first_differing_line() const { return differing_line_; }
 
   // Gives the file back; there is nothing to write.
@@ -64,7 +65,7 @@ class NamesComparison final : public OpenFile {
  private:
   void compare(std::string_view bytes);
   bool refill();
-  void differ() { differing_line_ = lines_ + 1; }
+  void differ() { differing_line_ = line_feeds_ + 1; }
 
   OpenFiles& open_files_;
   host::FileHandle handle_ = host::kNoHandle;
@@ -76,7 +77,7 @@ class NamesComparison final : public OpenFile {
   std::size_t fill_ = 0;
   std::size_t position_ = 0;
   bool file_ended_ = false;
-  std::uint64_t lines_ = 0;           // whole lines found equal so far
+  std::uint64_t line_feeds_ = 0;      // in the bytes found equal so far
   std::uint64_t differing_line_ = 0;  // 0: no difference yet
 };
 

@@ -158,6 +158,11 @@ CLOSING_1 = required_literal(_texts, TEXTS_SOURCE, "kClosing1")
 CLOSING_2 = required_literal(_texts, TEXTS_SOURCE, "kClosing2")
 HEADER_1 = required_literal(_texts, TEXTS_SOURCE, "kHeader1")
 HEADER_2 = required_literal(_texts, TEXTS_SOURCE, "kHeader2")
+KEY_AWAITED = required_literal(_texts, TEXTS_SOURCE, "kKeyAwaited")
+NAMES_UP_TO_DATE = required_literal(_texts, TEXTS_SOURCE, "kNamesUpToDate")
+NAMES_MISSING = required_literal(_texts, TEXTS_SOURCE, "kNamesMissing")
+NAMES_DIFFERS_FROM = required_literal(_texts, TEXTS_SOURCE, "kNamesDiffersFrom")
+NAMES_DIFFERS_UNTIL = required_literal(_texts, TEXTS_SOURCE, "kNamesDiffersUntil")
 
 MODULE_NAME = required_literal(tokens(_read_source(REPORT_SOURCE)), REPORT_SOURCE, "kModuleName")
 
@@ -181,6 +186,7 @@ class OnScreen:
     CLOSING_1 = CLOSING_1.decode("ascii")
     CLOSING_2 = CLOSING_2.decode("ascii")
     HIT_ANY_KEY = HIT_ANY_KEY.decode("ascii")
+    KEY_AWAITED = KEY_AWAITED.decode("ascii")
     REPORT_MIDDLE = REPORT_MIDDLE.decode("ascii")
 
 
@@ -205,6 +211,14 @@ CONVERTING_SHOWN = OPENING_NAMES_SHOWN + lines(CONVERTING)
 COMPLETED = CONVERTING_SHOWN + lines(CLOSING_1, CLOSING_2)
 
 HEADER = lines(HEADER_1, HEADER_2)
+
+# A batch run shows the lines of a run whose key converts, but the prompt.
+BATCH_COMPLETED = lines(TITLE, b"", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1, CLOSING_2)
+
+
+def names_differ(line_number):
+    """The line of a check that found NAMES.H differing from line_number on."""
+    return lines(NAMES_DIFFERS_FROM + b"%d" % line_number + NAMES_DIFFERS_UNTIL)
 
 _SCRIPT_OUTPUTS = {"completed-output": COMPLETED, "names-header": HEADER}
 

@@ -108,7 +108,7 @@ class CommandLineTest(unittest.TestCase):
                     self.assertEqual(output, b"korvidal %s\n" % project_version().encode())
                 else:
                     lines = output.split(b"\n")
-                    self.assertEqual(lines[0], b"Usage: korvidal [--version | --help]")
+                    self.assertEqual(lines[0], b"Usage: korvidal [--batch | --check | --version | --help]")
                     self.assertEqual(lines[-1], b"", "the help ends with a line end")
                     self.assertLessEqual(len(lines), 25)
                     for needle in (b"DEFS.CON", b"NAMES.H", b"x or X quits", b"Exit status", b"man korvidal"):

@@ -5,7 +5,7 @@ after the program."""
 import os
 import unittest
 
-from tests.e2e.tmux_session import (CLEAR, CLOSING_2, PROMPT, PROMPT_LINE, TITLE, TerminalTestCase)
+from tests.e2e.tmux_session import (CLEAR, CLOSING_2, KEY_AWAITED, PROMPT, PROMPT_LINE, TITLE, TerminalTestCase)
 
 
 class KeyDecisionTest(TerminalTestCase):
@@ -107,8 +107,8 @@ class RedirectedHandlesTest(TerminalTestCase):
         session = self.open_session()
         session.start_program(before=CLEAR, redirections="> out.txt")
         session.wait_for(session.program_waits, "the key wait")
-        # Nothing on the screen, the cursor left alone.
-        self.assertEqual(session.screen(), [""] * 25)
+        # Only the line that says a key is awaited, the cursor left alone.
+        self.assertEqual(session.screen(), [KEY_AWAITED] + [""] * 24)
         self.assertTrue(session.cursor()[2])
         with open(self.path("out.txt"), "rb") as out:
             self.assertEqual(out.read(), (TITLE + "\r\n" + PROMPT_LINE + "\r\n").encode())
@@ -117,7 +117,7 @@ class RedirectedHandlesTest(TerminalTestCase):
         self.assertTrue(self.converted())
         with open(self.path("out.txt"), "rb") as out:
             self.assertTrue(out.read().endswith((CLOSING_2 + "\r\n").encode()))
-        self.assertEqual(session.screen()[:2], [PROMPT.rstrip(), ""])
+        self.assertEqual(session.screen()[:3], [KEY_AWAITED, PROMPT.rstrip(), ""])
 
     def test_standard_input_from_a_file_gives_the_key_after_a_key_press_on_the_terminal(self):
         # (first byte of the file, whether the program quits)

@@ -234,6 +234,7 @@ _screen = program_texts.OnScreen
 TITLE, PROMPT_LINE, HIT_ANY_KEY = _screen.TITLE, _screen.PROMPT_LINE, _screen.HIT_ANY_KEY
 OPENING_DEFS, OPENING_NAMES, CONVERTING = _screen.OPENING_DEFS, _screen.OPENING_NAMES, _screen.CONVERTING
 CLOSING_1, CLOSING_2 = _screen.CLOSING_1, _screen.CLOSING_2
+KEY_AWAITED = _screen.KEY_AWAITED
 FILE_NOT_FOUND = program_texts.message(53).decode("ascii")
 # "File not found in module KORVIDAL at address BBBB:LLLL", as a pattern.
 FILE_NOT_FOUND_REPORT = ("^" + re.escape(FILE_NOT_FOUND + _screen.REPORT_MIDDLE)

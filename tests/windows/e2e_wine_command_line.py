@@ -54,7 +54,7 @@ class WineCommandLineTest(unittest.TestCase):
         self.assertEqual(completed.returncode, 0)
         self.assertEqual(files, ["DEFS.CON"])
         output = completed.stdout
-        self.assertTrue(output.startswith(b"Usage: korvidal [--version | --help]\r\n"), output)
+        self.assertTrue(output.startswith(b"Usage: korvidal [--batch | --check | --version | --help]\r\n"), output)
         self.assertTrue(output.endswith(b"\r\n"))
         self.assertEqual(output.count(b"\n"), output.count(b"\r\n"), "a line end is not CR LF")
         for needle in (b"X typed with Shift", b"README.txt", b"Exit status"):

@@ -43,9 +43,9 @@ struct MemoryProgram {
   }
 
   // Runs the program once and returns its exit code.
-  int run() {
+  int run(RunMode mode = RunMode::kKeyPrompt) {
     host::Host host{files, standard, terminal, terminal, terminal, system};
-    return run_program(host);
+    return run_program(host, mode);
   }
 
   std::string names() const { return files.contents("NAMES.H"); }
