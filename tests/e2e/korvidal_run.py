@@ -134,8 +134,9 @@ class Run:
 RUN_TIMEOUT = 30
 
 
-def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user=None):
-    """Runs the program in folder with stdin as standard input.
+def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user=None, arguments=()):
+    """Runs the program in folder with stdin as standard input and the
+    given command-line arguments.
 
     stdout: None captures standard output; otherwise a file object or
     descriptor it is sent to (then Run.stdout is empty). user: a uid the
@@ -145,7 +146,7 @@ def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user
     if user is not None:
         ids = {"user": user, "group": user, "extra_groups": []}
     completed = subprocess.run(
-        [binary()], cwd=folder, input=stdin,
+        [binary(), *arguments], cwd=folder, input=stdin,
         stdout=subprocess.PIPE if stdout is None else stdout,
         stderr=subprocess.PIPE, env=program_environment(env), start_new_session=True,
         preexec_fn=preexec_fn, timeout=RUN_TIMEOUT, **ids)
@@ -315,11 +316,11 @@ def run_on_small_disk(test, files, room, stdin=b" ", no_free_entry=False):
                read_file(folder, "result/NAMES.H"))
 
 
-def run_in_read_only_folder(test, folder, stdin=b" "):
+def run_in_read_only_folder(test, folder, stdin=b" ", arguments=()):
     """Runs the program in folder, bind-mounted read-only in a private mount
     namespace (the folder itself stays writable outside it)."""
     skip_without_mount_namespace(test)
-    completed = _run_in_mount_namespace(test, folder, {"kind": "read_only"}, stdin)
+    completed = _run_in_mount_namespace(test, folder, {"kind": "read_only", "arguments": list(arguments)}, stdin)
     return Run(completed.returncode, completed.stdout, completed.stderr)
 
 
@@ -377,7 +378,7 @@ def _namespace_child(plan):
         print(error, file=sys.stderr)
         sys.exit(_NAMESPACE_SETUP_FAILED)
 
-    code = subprocess.run([plan["binary"]], cwd=run_in, env=plan["env"]).returncode
+    code = subprocess.run([plan["binary"], *plan.get("arguments", [])], cwd=run_in, env=plan["env"]).returncode
     if plan["kind"] == "small_disk":
         names = os.path.join(run_in, "NAMES.H")
         if os.path.lexists(names):

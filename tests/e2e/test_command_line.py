@@ -1,9 +1,11 @@
-"""korvidal --version and korvidal --help, as a user types them.
+"""korvidal --version and korvidal --help, as a user types them, and the
+runs without a key, korvidal --batch and korvidal --check.
 
-Each is answered on standard output with exit code 0 and nothing else: the
-program runs here with a pseudo-terminal as its controlling terminal and
-standard input, so any request or mode change would show on the terminal's
-side, and in a folder with a DEFS.CON, so any file it made would show.
+Each of the first two is answered on standard output with exit code 0 and
+nothing else, and the other two send nothing but their lines: the program
+runs here with a pseudo-terminal as its controlling terminal and standard
+input, so any request or mode change would show on the terminal's side,
+and in a folder with a DEFS.CON, so any file it made would show.
 Any other command line runs the program as usual. KORVIDAL_BINARY names the
 program under test.
 """
@@ -123,6 +125,39 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(received, b"korvidal %s\r\n" % project_version().encode())
         self.assertEqual(before, after)
         self.assert_only_defs_con()
+
+    def test_batch_and_check_send_the_terminal_nothing_but_their_lines(self):
+        # No request, no mode and no key: with standard output a pipe the
+        # terminal receives nothing at all, with standard output on the
+        # terminal just the lines (each CR LF is CR CR LF once the
+        # terminal's own output processing has turned LF into CR LF).
+        batch = program_texts.BATCH_COMPLETED
+        cases = [
+            (["--check"], 1, program_texts.lines(program_texts.NAMES_MISSING)),
+            (["--batch"], 0, batch),
+            (["--check"], 0, program_texts.lines(program_texts.NAMES_UP_TO_DATE)),
+            (["--batch", "--check"], 0, program_texts.lines(program_texts.NAMES_UP_TO_DATE)),
+            (["--help", "--batch"], 0, batch),
+        ]
+        for stdout_on_terminal in (False, True):
+            names = os.path.join(self.folder, "NAMES.H")
+            if os.path.exists(names):
+                os.unlink(names)
+            for arguments, code, shown in cases:
+                with self.subTest(arguments, stdout_on_terminal=stdout_on_terminal):
+                    exit_code, output, received, before, after = self.run_on_terminal(arguments, stdout_on_terminal)
+                    self.assertEqual(exit_code, code)
+                    self.assertEqual(before, after, "terminal modes changed")
+                    if stdout_on_terminal:
+                        self.assertEqual(received, shown.replace(b"\n", b"\r\n"))
+                    else:
+                        self.assertEqual(received, b"", "sent to the terminal")
+                        self.assertEqual(output, shown)
+                    if arguments != ["--check"] or code == 0:
+                        with open(names, "rb") as f:
+                            self.assertTrue(f.read().endswith(b"#define A 1\r\n"))
+                    else:
+                        self.assertFalse(os.path.exists(names), "the check made NAMES.H")
 
     def test_with_standard_output_closed_it_ends_quietly(self):
         process = subprocess.run(
