@@ -1,8 +1,10 @@
-"""korvidal.exe --version and --help under Wine.
+"""korvidal.exe --version, --help, --batch and --check under Wine.
 
-Each is answered on standard output with CR LF line ends and exit code 0,
-in a folder with a DEFS.CON where no file appears; any other command line
-runs the program as usual. Environment as for tests/windows/e2e_wine.py.
+The first two are answered on standard output with CR LF line ends and
+exit code 0, in a folder with a DEFS.CON where no file appears; --batch
+converts without reading a key and --check compares NAMES.H, changing
+nothing; any other command line runs the program as usual. Environment as
+for tests/windows/e2e_wine.py.
 """
 
 import os
@@ -60,6 +62,55 @@ class WineCommandLineTest(unittest.TestCase):
         for needle in (b"X typed with Shift", b"README.txt", b"Exit status"):
             self.assertIn(needle, output)
         self.assertNotIn(b"man korvidal", output)
+
+    def test_batch_converts_without_reading_the_key(self):
+        # The x on standard input would quit a run with a prompt.
+        completed, files, folder = self.run_in_folder(["--batch"], b"x")
+        self.assertEqual(completed.returncode, 0)
+        self.assertEqual(completed.stdout, program_texts.BATCH_COMPLETED)
+        self.assertEqual(files, ["DEFS.CON", "NAMES.H"])
+        with open(os.path.join(folder, "NAMES.H"), "rb") as f:
+            self.assertEqual(f.read(), program_texts.HEADER + b"#define A 1\r\n")
+
+    def test_batch_failure_has_its_exit_code(self):
+        folder = tempfile.mkdtemp(prefix="korvidal-wine-command-line-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        completed = subprocess.run(self.command + ["--batch"], cwd=folder, input=b"", capture_output=True,
+                                   env=self.prefix.environment, timeout=RUN_TIMEOUT, start_new_session=True)
+        self.assertEqual(completed.returncode, 53)
+        shown = program_texts.lines(program_texts.TITLE, b"", program_texts.OPENING_DEFS)
+        self.assertTrue(completed.stdout.startswith(shown + b"\r\n" + program_texts.message(53)), completed.stdout)
+        self.assertEqual(os.listdir(folder), [])
+
+    def test_check_compares_and_changes_nothing(self):
+        folder = tempfile.mkdtemp(prefix="korvidal-wine-command-line-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        with open(os.path.join(folder, "DEFS.CON"), "wb") as f:
+            f.write(b"define A 1\r\n")
+        names = os.path.join(folder, "NAMES.H")
+        # (NAMES.H before, or None, exit code, the one line)
+        cases = [
+            (None, 1, program_texts.NAMES_MISSING),
+            (program_texts.HEADER + b"#define A 1\r\n", 0, program_texts.NAMES_UP_TO_DATE),
+            (program_texts.HEADER + b"#define A 2\r\n", 1, program_texts.names_differ(3)[:-2]),
+        ]
+        for before, exit_code, line in cases:
+            with self.subTest(line):
+                if before is not None:
+                    with open(names, "wb") as f:
+                        f.write(before)
+                    stamp = os.stat(names).st_mtime_ns
+                completed = subprocess.run(self.command + ["--check"], cwd=folder, input=b"", capture_output=True,
+                                           env=self.prefix.environment, timeout=RUN_TIMEOUT,
+                                           start_new_session=True)
+                self.assertEqual(completed.returncode, exit_code)
+                self.assertEqual(completed.stdout, line + b"\r\n")
+                if before is None:
+                    self.assertFalse(os.path.exists(names))
+                else:
+                    with open(names, "rb") as f:
+                        self.assertEqual(f.read(), before)
+                    self.assertEqual(os.stat(names).st_mtime_ns, stamp)
 
     def test_other_arguments_run_the_program(self):
         for arguments in (["-h"], ["/?"], ["--HELP"], ["--version", "--help"]):

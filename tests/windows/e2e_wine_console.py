@@ -28,6 +28,7 @@ _screen = texts.OnScreen
 TITLE, PROMPT_LINE, HIT_ANY_KEY = _screen.TITLE, _screen.PROMPT_LINE, _screen.HIT_ANY_KEY
 OPENING_DEFS, OPENING_NAMES, CONVERTING = _screen.OPENING_DEFS, _screen.OPENING_NAMES, _screen.CONVERTING
 CLOSING_1, CLOSING_2, REPORT_MIDDLE = _screen.CLOSING_1, _screen.CLOSING_2, _screen.REPORT_MIDDLE
+KEY_AWAITED = _screen.KEY_AWAITED
 
 
 class Pane:
@@ -111,6 +112,44 @@ class WineConsoleTest(unittest.TestCase):
         pane = Pane(self, width, height, command, dict(self.prefix.environment, **(environment or {})))
         pane.wait_for(text_at(prompt_row, PROMPT_LINE), "the prompt")
         return pane, folder
+
+    def start_to_the_end(self, files, arguments):
+        """Starts the program with `arguments` (shell words, redirections
+        too) on a cleared pane; returns the pane and the folder."""
+        folder = tempfile.mkdtemp(prefix="korvidal-console-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        for name, content in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        program = " ".join("'%s'" % part for part in self.command)
+        command = "cd '%s' && clear && %s %s; echo EXIT=$?; sleep 600" % (folder, program, arguments)
+        return Pane(self, 80, 25, command, self.prefix.environment), folder
+
+    def test_batch_needs_no_key_and_leaves_the_cursor_shown(self):
+        # (DEFS.CON, the rows shown, the exit code)
+        report = re.escape(texts.message(53).decode("ascii") + REPORT_MIDDLE) + "[0-9A-F]{4}:[0-9A-F]{4}"
+        cases = (({"DEFS.CON": b"define A 1\r\n"},
+                  [TITLE, "", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1, CLOSING_2, "EXIT=0"], 0),
+                 ({}, [TITLE, "", OPENING_DEFS, "", report, "EXIT=53"], 53))
+        for files, shown, exit_code in cases:
+            with self.subTest(exit_code=exit_code):
+                pane, folder = self.start_to_the_end(files, "--batch")
+                rows = pane.wait_for(any_row("EXIT=.*"), "the end of the run")
+                self.assertGreaterEqual(len(rows), len(shown))
+                for row, expected in zip(rows, shown):
+                    self.assertRegex(row.rstrip(), "^" + (expected if expected == report else re.escape(expected))
+                                     + "$")
+                self.assertNotIn(HIT_ANY_KEY, "\n".join(rows))
+                self.assertTrue(pane.cursor()[2], "cursor hidden")
+                self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n" if exit_code == 0 else None)
+
+    def test_a_key_wait_behind_redirected_output_is_told_on_the_console(self):
+        pane, folder = self.start_to_the_end({"DEFS.CON": b"define A 1\r\n"}, "> out.txt")
+        pane.wait_for(text_at(1, KEY_AWAITED), "the line that tells of the key wait")
+        pane.wait_for(any_row("EXIT=0"), "the end of the conversion", keys=["Space"])
+        with open(os.path.join(folder, "out.txt"), "rb") as out:
+            self.assertEqual(out.read(), texts.COMPLETED)
+        self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n")
 
     def start_shell(self, files):
         """A pane running Wine's command shell in a fresh folder holding `files`;
