@@ -63,6 +63,17 @@ ProgramRun run_program(std::string_view defs) {
   return {exit_code, program.names(), program.standard.output};
 }
 
+// A check of `names` against what the conversion of `defs` would write.
+int check_run(std::string_view defs, const std::string& names) {
+  korvidal::app::testing::MemoryProgram program;
+  program.files.add_file("DEFS.CON", std::string(defs));
+  program.files.add_file("NAMES.H", names);
+  int exit_code = program.run(korvidal::app::RunMode::kCheck);
+  check(program.files.open_handles() == 0, "every file closed at the end of a check");
+  check(program.files.contents("NAMES.H") == names, "a check leaves NAMES.H as it was");
+  return exit_code;
+}
+
 struct Item {
   std::string text;
   bool quoted = false;  // its first byte after leading spaces was a double quote
@@ -166,5 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the exit code is 0, or the number of the error that ended the reading");
   check_names_lines(first.names, whole_blocks);
   check(first.names == expected_names(whole_blocks), "NAMES.H holds the header and the define items");
+  // A converted NAMES.H passes its check; one byte more fails it. A
+  // failing conversion fails its check with the same error.
+  check(check_run(defs, first.names) == first.exit_code, "a check of the NAMES.H just written passes");
+  if (first.exit_code == 0) {
+    check(check_run(defs, first.names + "#") == korvidal::app::kExitNamesOutOfDate,
+          "a check of a NAMES.H with a byte more fails");
+  }
   return 0;
 }
