@@ -117,7 +117,7 @@ class Program {
   host::Host& host_;
   RunMode mode_;
   console::Console console_;
-  textfile::OpenFiles open_files_;  // before the reader and the writer, which it lists
+  textfile::OpenFiles open_files_;  // before the reader, the writer and the comparison, which it lists
   textfile::DefinitionsReader definitions_;
   textfile::NamesWriter names_;
   textfile::NamesComparison comparison_;
