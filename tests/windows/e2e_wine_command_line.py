@@ -112,6 +112,37 @@ class WineCommandLineTest(unittest.TestCase):
                         self.assertEqual(f.read(), before)
                     self.assertEqual(os.stat(names).st_mtime_ns, stamp)
 
+    def test_the_batch_file_lines_of_the_builds_page(self):
+        # The lines after the page's "cd /d", run by Wine's cmd.exe with
+        # korvidal.exe beside the batch file, and a line of the batch file's
+        # own after them: a failure stops the batch file there, with its
+        # exit code.
+        with open(os.path.join(ROOT, "docs", "builds.md"), encoding="utf-8") as page:
+            block = re.search(r"^```bat\n(.*?)^```$", page.read(), re.M | re.S).group(1)
+        script = "".join(line + "\r\n" for line in block.splitlines() if not line.lower().startswith("cd "))
+        script += "echo on> WENT_ON.TXT\r\n"
+        for defs, exit_code in ((b"define A 1\r\n", 0), (None, 53)):
+            with self.subTest(exit_code=exit_code):
+                folder = tempfile.mkdtemp(prefix="korvidal-wine-batch-file-")
+                self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+                shutil.copy(self.exe, os.path.join(folder, "korvidal.exe"))
+                with open(os.path.join(folder, "run.bat"), "wb") as f:
+                    f.write(script.encode("ascii"))
+                if defs is not None:
+                    with open(os.path.join(folder, "DEFS.CON"), "wb") as f:
+                        f.write(defs)
+                completed = subprocess.run([self.command[0], "cmd", "/c", "run.bat"], cwd=folder, input=b"x",
+                                           capture_output=True, env=self.prefix.environment, timeout=RUN_TIMEOUT,
+                                           start_new_session=True)
+                self.assertEqual(completed.returncode, exit_code, completed.stdout)
+                names = os.path.join(folder, "NAMES.H")
+                self.assertEqual(os.path.exists(os.path.join(folder, "WENT_ON.TXT")), exit_code == 0)
+                if defs is None:
+                    self.assertFalse(os.path.exists(names))
+                else:
+                    with open(names, "rb") as f:
+                        self.assertEqual(f.read(), program_texts.HEADER + b"#define A 1\r\n")
+
     def test_other_arguments_run_the_program(self):
         for arguments in (["-h"], ["/?"], ["--HELP"], ["--version", "--help"]):
             with self.subTest(arguments):
