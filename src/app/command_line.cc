@@ -17,8 +17,8 @@ constexpr std::string_view kHelpStart[] = {
     "  --batch  converts at once: no key is read, the terminal is left alone,",
     "           the lines go to standard output as plain text.",
     "  --check  only compares NAMES.H with what the conversion would write",
-    "           and says so in one line; no file is changed. With --batch",
-    "           too it checks. Any other argument is ignored.",
+    "           and says so in one line; no file is changed.",
+    "With both, it checks; any other argument is ignored.",
 };
 
 constexpr std::string_view kPosixKeys[] = {

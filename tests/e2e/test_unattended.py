@@ -195,6 +195,20 @@ class UnattendedOnTerminalTest(TerminalTestCase):
         self.assertEqual(session.screen()[:len(shown) + 1], shown + ["$"])
         self.assertNotIn("\x1b[", "".join(session.screen_with_colours()[:len(shown)]))
 
+    def test_batch_lines_follow_the_shell_output_as_any_program_s_do(self):
+        # A full screen: no row is kept back at the bottom and nothing
+        # above is moved or written over; the lines scroll the whole screen
+        # as those of any program do, and the shell goes on below them.
+        session = self.open_session(height=10)
+        session.start_program(before="for n in 1 2 3 4 5 6 7 8 9 10 11 12; do echo row$n; done",
+                              redirections="--batch", after="echo done")
+        session.wait_for(lambda: "done" in session.screen() and session.prompt_at_cursor(), "the shell")
+        history = session.history()
+        start = history.index("row1")
+        shown = BATCH_COMPLETED.decode("ascii").split("\r\n")[:-1]
+        self.assertEqual(history[start:start + 12 + len(shown) + 2],
+                         ["row%d" % n for n in range(1, 13)] + shown + ["done", "$"])
+
     def test_batch_failure_has_no_exit_prompt(self):
         os.remove(self.path("DEFS.CON"))
         session = self.open_session()
