@@ -90,11 +90,11 @@ class WineEndToEndTest(unittest.TestCase):
                                        timeout=RUN_TIMEOUT, start_new_session=True)
         return Run(completed, folder)
 
-    def run_both(self, files, stdin_bytes, environment=None, stdin_path=None):
+    def run_both(self, files, stdin_bytes, environment=None, stdin_path=None, arguments=()):
         """The Windows run, checked against the POSIX run when there is one."""
-        windows = self.run_in_folder(self.command, files, stdin_bytes, environment, stdin_path)
+        windows = self.run_in_folder(self.command + list(arguments), files, stdin_bytes, environment, stdin_path)
         if self.posix:
-            posix = self.run_in_folder([self.posix], files, stdin_bytes, environment, stdin_path)
+            posix = self.run_in_folder([self.posix, *arguments], files, stdin_bytes, environment, stdin_path)
             self.assertEqual(mask_load_base(windows.stdout), mask_load_base(posix.stdout), "stdout differs from POSIX")
             self.assertEqual(windows.names, posix.names, "NAMES.H differs from POSIX")
             self.assertEqual(windows.exit_code, posix.exit_code)
@@ -106,6 +106,34 @@ class WineEndToEndTest(unittest.TestCase):
         self.assertIsNotNone(match, output)
         self.assertEqual(match.group("text"), text)
         return match
+
+    def test_batch_and_check_runs(self):
+        # Standard input holds an x, which a run with the key prompt quits at.
+        converted = HEADER + b"#define A 1\r\n"
+        batch_lines = TITLE + OPENING + OPENING_NAMES + CONVERTING
+        # (what, arguments, files, exit code, standard output up to a report
+        # or all of it, the report's text or None, NAMES.H afterwards)
+        cases = [
+            ("batch", ["--batch"], {"DEFS.CON": b"define A 1\r\n"}, 0, batch_lines + CLOSING, None, converted),
+            ("batch, empty DEFS.CON", ["--batch"], {"DEFS.CON": b""}, 62, batch_lines, b"Input past end of file",
+             HEADER),
+            ("check, up to date", ["--check"], {"DEFS.CON": b"define A 1\r\n", "NAMES.H": converted}, 0,
+             texts.lines(texts.NAMES_UP_TO_DATE), None, converted),
+            ("check, LF line ends", ["--check"],
+             {"DEFS.CON": b"define A 1\r\n", "NAMES.H": converted.replace(b"\r\n", b"\n")}, 1,
+             texts.names_differ(1), None, converted.replace(b"\r\n", b"\n")),
+            ("check, no DEFS.CON", ["--check", "--batch"], {"NAMES.H": converted}, 53, b"", b"File not found",
+             converted),
+        ]
+        for what, arguments, files, exit_code, shown, report, names in cases:
+            with self.subTest(what):
+                run = self.run_both(files, b"x", arguments=arguments)
+                self.assertEqual(run.exit_code, exit_code)
+                if report is None:
+                    self.assertEqual(run.stdout, shown)
+                else:
+                    self.assert_report(run.stdout, shown, report)
+                self.assertEqual(run.names, names)
 
     def test_conversion_writes_names_h_and_the_message_lines(self):
         defs = (b"define ORANGE 12\r\n"
