@@ -1,7 +1,8 @@
 // NAMES.H compared, never written: the lines a conversion would write are
 // held against the bytes the file has now, as they come, through a
 // 512-byte read buffer. The file is opened for reading only and no request
-// that could change it (its bytes, its length or its times) is ever made.
+// that could change it (its bytes, its length, its modification time) is
+// ever made.
 //
 // The file is found as the names writer finds it (the same lookup, the
 // same refusal of a NAMES.H that is another name of an open file). A
