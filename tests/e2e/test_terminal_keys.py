@@ -106,8 +106,10 @@ class RedirectedHandlesTest(TerminalTestCase):
     def test_standard_output_to_a_file_still_waits_for_a_key_on_the_terminal(self):
         session = self.open_session()
         session.start_program(before=CLEAR, redirections="> out.txt")
-        session.wait_for(session.program_waits, "the key wait")
-        # Only the line that says a key is awaited, the cursor left alone.
+        # Only the line that says a key is awaited, the cursor left alone
+        # (the line is out before the wait begins; the terminal may show it
+        # a moment later).
+        session.wait_for(lambda: session.program_waits() and session.screen()[0] == KEY_AWAITED, "the key wait")
         self.assertEqual(session.screen(), [KEY_AWAITED] + [""] * 24)
         self.assertTrue(session.cursor()[2])
         with open(self.path("out.txt"), "rb") as out:

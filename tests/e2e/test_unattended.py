@@ -253,7 +253,10 @@ class UnattendedOnTerminalTest(TerminalTestCase):
                         os.remove(self.path(name))
                 session = self.open_session()
                 session.start_program(before=CLEAR, redirections=redirections)
-                session.wait_for(session.program_waits, "the key wait")
+                # The line is out before the wait begins; the terminal may
+                # show it a moment later.
+                first = KEY_AWAITED if told else TITLE_ON_SCREEN
+                session.wait_for(lambda: session.program_waits() and session.screen()[0] == first, "the key wait")
                 screen = session.screen()
                 if told:
                     self.assertEqual(screen[:2], [KEY_AWAITED, ""])
