@@ -13,6 +13,15 @@ from tests.e2e.tmux_session import (CLEAR, CLOSING_1, CLOSING_2, CONVERTING, FIL
                                     TerminalTestCase, cells_with_colours, korvidal_binary)
 
 
+def start_and_press_a_key(test, session, until, before=CLEAR):
+    """Starts the program in session, presses a key at its prompt and waits
+    for the text until on the screen."""
+    session.start_program(before=before)
+    test.wait_at_prompt(session)
+    session.send_keys("a")
+    session.wait_for_text(until)
+
+
 class ExitPromptTest(TerminalTestCase):
     def setUp(self):
         super().setUp()
@@ -20,10 +29,7 @@ class ExitPromptTest(TerminalTestCase):
 
     def test_missing_definitions_report_then_prompt_that_needs_a_key_after_the_pause(self):
         session = self.open_session()
-        session.start_program(before=CLEAR)
-        self.wait_at_prompt(session)
-        session.send_keys("a")
-        session.wait_for_text(HIT_ANY_KEY)
+        start_and_press_a_key(self, session, HIT_ANY_KEY)
         # A key typed during the pause is thrown away and does not end it.
         session.send_keys("b")
         session.wait_for(lambda: session.program_sleeps_in("poll"), "the wait after the pause")
@@ -252,10 +258,7 @@ class InterruptKeyDuringConversionTest(TerminalTestCase):
         os.remove(self.path("NAMES.H"))
 
         session = self.open_session()
-        session.start_program(before=CLEAR)
-        self.wait_at_prompt(session)
-        session.send_keys("a")
-        session.wait_for_text(CONVERTING)
+        start_and_press_a_key(self, session, CONVERTING)
         session.send_keys("C-c")
         if any(CLOSING_1 in row for row in session.screen()):
             self.skipTest("the conversion ended before Ctrl+C reached the terminal")
