@@ -103,6 +103,33 @@ TEST(ProgramTextsTest, EveryNumberedErrorShowsItsTextOrUnprintable) {
   }
 }
 
+// The errors the program raises, by the names it raises them by: each has
+// its number and, under it, a text of its own.
+TEST(ProgramTextsTest, EveryErrorTheProgramRaisesHasItsNumberAndATextOfItsOwn) {
+  namespace error = errors::error;
+  struct Raised {
+    errors::ErrorCode code;
+    std::uint8_t number;
+  };
+  const Raised raised[] = {
+      {error::kIllegalFunctionCall, 5},  {error::kOutOfMemory, 7},          {error::kOutOfStringSpace, 14},
+      {error::kDeviceTimeout, 24},       {error::kDeviceFault, 25},         {error::kOutOfPaper, 27},
+      {error::kBadFileNameOrNumber, 52}, {error::kFileNotFound, 53},        {error::kBadFileMode, 54},
+      {error::kFileAlreadyOpen, 55},     {error::kDeviceIoError, 57},       {error::kDiskFull, 61},
+      {error::kInputPastEndOfFile, 62},  {error::kBadFileName, 64},         {error::kTooManyFiles, 67},
+      {error::kDeviceUnavailable, 68},   {error::kPermissionDenied, 70},    {error::kDiskNotReady, 71},
+      {error::kDiskMediaError, 72},      {error::kPathFileAccessError, 75}, {error::kPathNotFound, 76},
+  };
+  for (const Raised& r : raised) {
+    SCOPED_TRACE(static_cast<int>(r.number));
+    EXPECT_EQ(r.code, r.number);
+    std::string_view text = written_text(0x10, r.number);
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text, written_text(0x10, 255));
+    EXPECT_EQ(errors::message_text(r.code), text);
+  }
+}
+
 TEST(ProgramTextsTest, EveryEntryBeyondTheNumberedErrorsHasItsText) {
   for (const WrittenMessage& m : kWrittenMessages) {
     SCOPED_TRACE(m.text);
