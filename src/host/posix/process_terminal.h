@@ -11,9 +11,9 @@
 // prepared data with async-signal-safe calls only (write, tcsetattr,
 // tcgetpgrp), and each does only what is not yet in force, so that a
 // signal handler may call them at any moment. What a handler may touch is
-// in the types of the members (signal_handler_state.h): SignalFlag values,
-// and HeldOff values, which the program's own code changes only with the
-// signals held off.
+// in the types of the members (signal_handler_state.h): it sets and tests
+// SignalFlag values, and reads HeldOff values and the prepared bytes,
+// which the program's own code can change only with the signals held off.
 //
 // What happens to the terminal at every end:
 // - The normal end and every run-time error: the termination path calls
