@@ -9,8 +9,9 @@ import unittest
 from tests.e2e.korvidal_run import (
     COMPLETED, CONVERTING_SHOWN, DEVICE_IO_ERROR, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN,
     FILE_NOT_FOUND, HEADER, INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN,
-    PATH_FILE_ACCESS_ERROR, PATH_NOT_FOUND, PROMPTED, TOO_MANY_FILES, KorvidalTestCase, finish, give_key, make_folder, names_h, open_fifo_writer, read_file,
-    read_output_until, run_program, sanitizer_build, start_program, write_file)
+    PATH_FILE_ACCESS_ERROR, PATH_NOT_FOUND, PROMPTED, TOO_MANY_FILES, KorvidalTestCase, finish,
+    give_key, make_folder, names_h, open_fifo_writer, read_file, read_output_until, run_program,
+    sanitizer_build, start_program, write_file)
 
 DEFS = b"define A 1\r\ndefine B 2\r\n"
 CONVERTED = names_h(b"define A 1", b"define B 2")
