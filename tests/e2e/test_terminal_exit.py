@@ -13,11 +13,14 @@ from tests.e2e.tmux_session import (CLEAR, CLOSING_1, CLOSING_2, CONVERTING, FIL
                                     TerminalTestCase, cells_with_colours, korvidal_binary)
 
 
-def start_and_press_a_key(test, session, until, before=CLEAR):
-    """Starts the program in session, presses a key at its prompt and waits
+def start_and_press_a_key(test, session, until, before=CLEAR, at_prompt=None):
+    """Starts the program in session after the shell command before, calls
+    at_prompt (if given) at the key prompt, presses a key there and waits
     for the text until on the screen."""
     session.start_program(before=before)
     test.wait_at_prompt(session)
+    if at_prompt is not None:
+        at_prompt()
     session.send_keys("a")
     session.wait_for_text(until)
 
@@ -55,11 +58,8 @@ class ExitPromptTest(TerminalTestCase):
         # output: at the cursor, in the terminal's colours, scrolling the
         # whole screen, the bottom row included.
         session = self.open_session(40, 8)
-        session.start_program(before=CLEAR + "; seq 1 7; printf bottom")
-        self.wait_at_prompt(session)
-        self.assertEqual(session.screen()[-1], "bottom")
-        session.send_keys("a")
-        session.wait_for_text(HIT_ANY_KEY)
+        start_and_press_a_key(self, session, HIT_ANY_KEY, before=CLEAR + "; seq 1 7; printf bottom",
+                              at_prompt=lambda: self.assertEqual(session.screen()[-1], "bottom"))
         screen = session.screen()
         self.assertRegex(screen[4] + screen[5], FILE_NOT_FOUND_REPORT)
         self.assertEqual(screen, ["conversion.", "", OPENING_DEFS, "", screen[4], screen[5], "",
