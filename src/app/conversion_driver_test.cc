@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/statement_locations.h"
 #include "app/testing/memory_program.h"
 #include "app/testing/program_output.h"
 #include "errors/error_report.h"
@@ -24,7 +23,6 @@ using app::testing::MemoryProgram;
 using host::memory::Request;
 using testing::kAllLines;
 using testing::kNamesHeaders;
-using testing::kUpToConverting;
 using testing::shown;
 
 struct Conversion {
@@ -102,28 +100,6 @@ TEST(ConversionDriverTest, WholeFilesGiveTheirNamesHStandardOutputAndExitCode) {
   }
 }
 
-TEST(ConversionDriverTest, StatementsOfTheCasesReportTheDriversLocations) {
-  struct Row {
-    const char* name;
-    std::uint16_t location;
-    std::size_t lines_shown;
-  };
-  const std::vector<Row> rows = {
-      {"open_definitions", location::kOpenDefinitions, testing::kUpToOpeningDefinitions},
-      {"open_names", location::kOpenNames, testing::kUpToOpeningNames},
-      {"read_item", location::kReadItem, kUpToConverting},
-      {"write_define", location::kWriteDefine, kUpToConverting},
-      {"end_of_data_test", location::kEndOfDataTest, kUpToConverting},
-      {"normal_end", location::kNormalEnd, kAllLines},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const textfile::testing::ReportedStatement& s = textfile::testing::whole_file_cases().statement(row.name);
-    EXPECT_EQ(s.location, row.location);
-    EXPECT_EQ(s.lines_shown, row.lines_shown);
-  }
-}
-
 TEST(ConversionDriverTest, NothingIsReadAfterTheStopMarker) {
   // The stop marker ends the first block; the next block would be read by
   // any further read_item() or end_of_data_test(), and that read fails.
@@ -164,35 +140,72 @@ TEST(ConversionDriverTest, FirstSixTestIsAPrefixTestWhereCaseAndBlanksCount) {
   }
 }
 
-TEST(ConversionDriverTest, EachFailingStepReportsItsOwnLocationGrowingWithTheSteps) {
+// One failure of each statement of the driver that can fail, in the order
+// the driver runs them, with what the run then shows: the message lines
+// before the report, and the report.
+struct FailingStep {
+  const char* statement;  // as the whole-file cases name it
+  std::string defs;       // empty: no DEFS.CON
+  std::function<void(host::memory::MemoryFileSystem&)> prepare;
+  int exit_code;  // the number of the error reported
+  std::uint16_t location;
+  std::size_t lines_shown;
+  const char* report;
+};
+
+std::vector<FailingStep> failing_steps() {
   std::string many_defines;
   for (int i = 0; i < 40; ++i) many_defines += "define NAME_" + std::to_string(i) + " 1234567890\r\n";
-  struct Step {
-    const char* what;
-    std::string defs;  // empty: no DEFS.CON
-    std::function<void(host::memory::MemoryFileSystem&)> prepare;
-    int exit_code;  // the number of the error reported
-  };
   using host::FileCondition;
   using FS = host::memory::MemoryFileSystem;
-  const std::vector<Step> steps = {
-      {"open DEFS.CON", "", nullptr, 53},
-      {"open NAMES.H", "define A 1\r\n",
-       [](FS& files) { files.fail_next(Request::kOpenWrite, "NAMES.H", FileCondition::kAccessRefused); }, 75},
-      {"read an item", "   ", nullptr, 62},
-      {"write the define line", many_defines, [](FS& files) { files.limit_space(600); }, 61},
-      {"end-of-data test", "define A 1\r\n",
-       [](FS& files) { files.fail_next(Request::kRead, "DEFS.CON", FileCondition::kHardwareFault, 1); }, 57},
-      {"normal end: NAMES.H written out", "define A 1\r\n", [](FS& files) { files.limit_space(50); }, 61},
+  return {
+      {"open_definitions", "", nullptr, 53, 0x0047, 4,
+       "\r\nFile not found in module KORVIDAL at address 1A2B:0047\r\n"},
+      {"open_names", "define A 1\r\n",
+       [](FS& files) { files.fail_next(Request::kOpenWrite, "NAMES.H", FileCondition::kAccessRefused); }, 75,
+       0x0065, 5, "\r\nPath/File access error in module KORVIDAL at address 1A2B:0065\r\n"},
+      {"read_item", "   ", nullptr, 62, 0x00A3, 6,
+       "\r\nInput past end of file in module KORVIDAL at address 1A2B:00A3\r\n"},
+      {"write_define", many_defines, [](FS& files) { files.limit_space(600); }, 61, 0x00D9, 6,
+       "\r\nDisk full in module KORVIDAL at address 1A2B:00D9\r\n"},
+      {"end_of_data_test", "define A 1\r\n",
+       [](FS& files) { files.fail_next(Request::kRead, "DEFS.CON", FileCondition::kHardwareFault, 1); }, 57,
+       0x0101, 6, "\r\nDevice I/O error in module KORVIDAL at address 1A2B:0101\r\n"},
+      {"normal_end", "define A 1\r\n", [](FS& files) { files.limit_space(50); }, 61, 0x0121, 8,
+       "\r\nDisk full in module KORVIDAL at address 1A2B:0121\r\n"},
   };
+}
+
+// The standard output of a run that fails as `step` says.
+std::string failed_run(const FailingStep& step) {
+  MemoryProgram program;
+  if (!step.defs.empty()) program.files.add_file("DEFS.CON", step.defs);
+  if (step.prepare) step.prepare(program.files);
+  EXPECT_EQ(program.run(), step.exit_code);
+  return program.standard.output;
+}
+
+// Each statement that the whole-file cases name fails for real: its report
+// carries the location the cases give, after as many lines as they say,
+// and both are the fixed values written out above.
+TEST(ConversionDriverTest, StatementsOfTheCasesReportTheDriversLocations) {
+  const textfile::testing::WholeFileCases& all = textfile::testing::whole_file_cases();
+  const std::vector<FailingStep> steps = failing_steps();
+  EXPECT_EQ(all.statements.size(), steps.size());
+  for (const FailingStep& step : steps) {
+    SCOPED_TRACE(step.statement);
+    EXPECT_EQ(failed_run(step), shown(step.lines_shown) + step.report);
+    const textfile::testing::ReportedStatement& s = all.statement(step.statement);
+    EXPECT_EQ(s.location, step.location);
+    EXPECT_EQ(s.lines_shown, step.lines_shown);
+  }
+}
+
+TEST(ConversionDriverTest, EachFailingStepReportsItsOwnLocationGrowingWithTheSteps) {
   std::vector<std::string> locations;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    MemoryProgram program;
-    if (!step.defs.empty()) program.files.add_file("DEFS.CON", step.defs);
-    if (step.prepare) step.prepare(program.files);
-    EXPECT_EQ(program.run(), step.exit_code);
-    const std::string& out = program.standard.output;
+  for (const FailingStep& step : failing_steps()) {
+    SCOPED_TRACE(step.statement);
+    const std::string out = failed_run(step);
     // The report is the last line: "... at address BBBB:LLLL" and CR LF.
     ASSERT_GE(out.size(), 11U);
     ASSERT_EQ(out.substr(out.size() - 2), "\r\n");

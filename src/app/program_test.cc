@@ -127,6 +127,41 @@ TEST(ProgramTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLoca
   }
 }
 
+// A failed write-out of NAMES.H after an earlier error gives a second
+// report; the exit code is still the number of the first, be it the larger
+// or the smaller of the two.
+TEST(ProgramTest, AfterTwoReportsTheExitCodeIsTheNumberOfTheFirst) {
+  using host::FileCondition;
+  struct Case {
+    std::string defs;
+    FileCondition read_condition;     // the first read of DEFS.CON fails so; kNone: it does not
+    FileCondition closing_condition;  // the write-out of NAMES.H
+    int exit_code;
+    std::string reports;
+  };
+  const std::vector<Case> cases = {
+      {std::string(40000, 'L'), FileCondition::kNone, FileCondition::kWriteFault, 5,
+       "\r\nIllegal function call in module KORVIDAL at address 1A2B:00A3\r\n"
+       "\r\nDevice fault in module KORVIDAL at address 1A2B:00A3\r\n"},
+      {"define A 1\r\n", FileCondition::kHardwareFault, FileCondition::kSharingConflict, 57,
+       "\r\nDevice I/O error in module KORVIDAL at address 1A2B:00A3\r\n"
+       "\r\nPermission denied in module KORVIDAL at address 1A2B:00A3\r\n"},
+      {"define A 1\r\n  ", FileCondition::kNone, FileCondition::kOutOfPaper, 62,
+       "\r\nInput past end of file in module KORVIDAL at address 1A2B:00A3\r\n"
+       "\r\nOut of paper in module KORVIDAL at address 1A2B:00A3\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exit_code);
+    MemoryProgram program;
+    program.files.add_file("DEFS.CON", c.defs);
+    if (c.read_condition != FileCondition::kNone)
+      program.files.fail_next(Request::kRead, "DEFS.CON", c.read_condition);
+    program.files.fail_next(Request::kWrite, "NAMES.H", c.closing_condition);
+    EXPECT_EQ(program.run(), c.exit_code);
+    EXPECT_EQ(program.standard.output, shown(kUpToConverting) + c.reports);
+  }
+}
+
 TEST(ProgramTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
   MemoryProgram program;
   program.use_console(kKeyA);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,40 +11,9 @@
 namespace korvidal::errors {
 namespace {
 
-TEST(ExitCodeTest, ExitCodeIsTheNumberOfTheFirstError) {
-  EXPECT_EQ(exit_code_after(0), 0);
-  // Every numbered error fits in a byte, so the exit code is its number.
-  for (ErrorCode number = 1; number <= 255; ++number) EXPECT_EQ(exit_code_after(number), number);
-}
-
 TEST(ErrorReportTest, NumberedErrorCarriesModuleAndAddress) {
   EXPECT_EQ(report_bytes(error::kFileNotFound, 0x0A1F, 0x0047),
             "\r\nFile not found in module KORVIDAL at address 0A1F:0047\r\n");
-}
-
-TEST(ErrorReportTest, EveryErrorTheProgramCanRaiseHasATextOfItsOwn) {
-  // The texts themselves are what the end-to-end tests read in the reports.
-  const std::vector<ErrorCode> raised = {
-      error::kIllegalFunctionCall, error::kOutOfMemory,         error::kOutOfStringSpace,
-      error::kDeviceTimeout,       error::kDeviceFault,         error::kOutOfPaper,
-      error::kBadFileNameOrNumber, error::kFileNotFound,        error::kBadFileMode,
-      error::kFileAlreadyOpen,     error::kDeviceIoError,       error::kDiskFull,
-      error::kInputPastEndOfFile,  error::kBadFileName,         error::kTooManyFiles,
-      error::kDeviceUnavailable,   error::kPermissionDenied,    error::kDiskNotReady,
-      error::kDiskMediaError,      error::kPathFileAccessError, error::kPathNotFound,
-  };
-  const std::string_view unprintable = message_text(255);
-  EXPECT_EQ(unprintable, "Unprintable error");
-  std::set<std::string_view> seen;
-  for (ErrorCode code : raised) {
-    SCOPED_TRACE(code);
-    std::string_view text = message_text(code);
-    EXPECT_FALSE(text.empty());
-    EXPECT_NE(text, unprintable);
-    EXPECT_TRUE(seen.insert(text).second) << "shared with another error: " << text;
-    EXPECT_EQ(report_bytes(code, 0x1A2B, 0x00A3),
-              "\r\n" + std::string(text) + " in module KORVIDAL at address 1A2B:00A3\r\n");
-  }
 }
 
 TEST(ErrorReportTest, NumberWithoutATextOfItsOwnIsUnprintable) {

@@ -1,13 +1,16 @@
-"""The program's fixed texts, read from the C++ sources that define them.
+"""The program's fixed texts, as the tests expect them.
 
 The title, the prompt, the progress and closing lines, the header lines of
-NAMES.H, the message texts and the pieces of a run-time error report are
-taken from src/app/texts.h, src/errors/message_table.cc and
-src/errors/error_report.h, so that the tests and the program cannot drift
-apart. The reading is loose: a name such as kTitle followed, before the end
-of its declaration, by one or more adjacent string literals, whatever the
-declared type. A text that cannot be found raises SourceTextMissing when
-this module is imported, which fails every test that uses it.
+NAMES.H, the message texts, the pieces of a run-time error report and the
+module name are read from the one table of them that is written out by
+hand, in the unit test src/app/program_texts_test.cc, which checks the
+program's own texts against it; they are never taken from the program's
+sources, so a misspelt or swapped text there fails the end-to-end tests too.
+The reading is loose: a name such as kTitle followed, before the end of its
+declaration, by one or more adjacent string literals, whatever the declared
+type, and table rows of the form {number, number, "text"}. A text that
+cannot be found raises SourceTextMissing when this module is imported,
+which fails every test that uses it.
 
 Run as a script it writes one of the texts to standard output, for shell
 checks: program_texts.py completed-output | names-header.
@@ -19,18 +22,20 @@ import sys
 
 SOURCE_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
-TEXTS_SOURCE = "src/app/texts.h"
-MESSAGES_SOURCE = "src/errors/message_table.cc"
-REPORT_SOURCE = "src/errors/error_report.h"
+if not __package__:  # run as a script
+    sys.path.insert(0, SOURCE_ROOT)
+from tests.e2e.escaped_bytes import EscapeError, unescape  # noqa: E402
 
-# Message classes of message_table.cc: numbered errors, and the pieces of
-# the report and of the exit prompt.
+TABLE_SOURCE = "src/app/program_texts_test.cc"
+
+# Message classes of the table: numbered errors, and the pieces of the
+# report and of the exit prompt.
 NUMBERED_ERROR_CLASS = 0x10
 PIECE_CLASS = 0x80
 
 
 class SourceTextMissing(Exception):
-    """A fixed text the tests need is not where the C++ source keeps it."""
+    """A fixed text the tests need is not in the table."""
 
 
 # --- a small C++ tokenizer: enough to tell literals from comments ----------
@@ -45,8 +50,6 @@ _TOKEN = re.compile(r"""
   | (?P<other>.)
 """, re.S | re.X)
 
-_ESCAPES = {"n": 10, "r": 13, "t": 9, "v": 11, "f": 12, "b": 8, "a": 7, "\\": 92, '"': 34, "'": 39, "?": 63}
-
 
 def tokens(source):
     """(kind, text) for each token of C++ source, without spaces and comments."""
@@ -60,30 +63,10 @@ def tokens(source):
 
 def literal_bytes(literal):
     """The bytes of one narrow string literal, escapes resolved."""
-    body = literal[literal.index('"') + 1:-1]
-    out = bytearray()
-    at = 0
-    while at < len(body):
-        character = body[at]
-        if character != "\\":
-            out += character.encode("latin-1")
-            at += 1
-            continue
-        escape = body[at + 1]
-        if escape in _ESCAPES:
-            out.append(_ESCAPES[escape])
-            at += 2
-        elif escape == "x":
-            digits = re.match(r"[0-9A-Fa-f]+", body[at + 2:]).group()
-            out.append(int(digits, 16) & 0xFF)
-            at += 2 + len(digits)
-        elif escape in "01234567":
-            digits = re.match(r"[0-7]{1,3}", body[at + 1:]).group()
-            out.append(int(digits, 8) & 0xFF)
-            at += 1 + len(digits)
-        else:
-            raise SourceTextMissing("unknown escape \\%s in %s" % (escape, literal))
-    return bytes(out)
+    try:
+        return unescape(literal[literal.index('"') + 1:-1])
+    except EscapeError as error:
+        raise SourceTextMissing("%s in %s" % (error, literal)) from None
 
 
 def _joined_literals(found, start):
@@ -148,31 +131,30 @@ def required_entry(entries, relative, message_class, number):
                                 % (message_class, number, relative)) from None
 
 
-_texts = tokens(_read_source(TEXTS_SOURCE))
-TITLE = required_literal(_texts, TEXTS_SOURCE, "kTitle")
-PROMPT = required_literal(_texts, TEXTS_SOURCE, "kPrompt")
-OPENING_DEFS = required_literal(_texts, TEXTS_SOURCE, "kOpeningDefinitions")
-OPENING_NAMES = required_literal(_texts, TEXTS_SOURCE, "kOpeningNames")
-CONVERTING = required_literal(_texts, TEXTS_SOURCE, "kConverting")
-CLOSING_1 = required_literal(_texts, TEXTS_SOURCE, "kClosing1")
-CLOSING_2 = required_literal(_texts, TEXTS_SOURCE, "kClosing2")
-HEADER_1 = required_literal(_texts, TEXTS_SOURCE, "kHeader1")
-HEADER_2 = required_literal(_texts, TEXTS_SOURCE, "kHeader2")
-KEY_AWAITED = required_literal(_texts, TEXTS_SOURCE, "kKeyAwaited")
-NAMES_UP_TO_DATE = required_literal(_texts, TEXTS_SOURCE, "kNamesUpToDate")
-NAMES_MISSING = required_literal(_texts, TEXTS_SOURCE, "kNamesMissing")
-NAMES_DIFFERS_FROM = required_literal(_texts, TEXTS_SOURCE, "kNamesDiffersFrom")
-NAMES_DIFFERS_UNTIL = required_literal(_texts, TEXTS_SOURCE, "kNamesDiffersUntil")
+_table = tokens(_read_source(TABLE_SOURCE))
+TITLE = required_literal(_table, TABLE_SOURCE, "kTitle")
+PROMPT = required_literal(_table, TABLE_SOURCE, "kPrompt")
+OPENING_DEFS = required_literal(_table, TABLE_SOURCE, "kOpeningDefinitions")
+OPENING_NAMES = required_literal(_table, TABLE_SOURCE, "kOpeningNames")
+CONVERTING = required_literal(_table, TABLE_SOURCE, "kConverting")
+CLOSING_1 = required_literal(_table, TABLE_SOURCE, "kClosing1")
+CLOSING_2 = required_literal(_table, TABLE_SOURCE, "kClosing2")
+HEADER_1 = required_literal(_table, TABLE_SOURCE, "kHeader1")
+HEADER_2 = required_literal(_table, TABLE_SOURCE, "kHeader2")
+KEY_AWAITED = required_literal(_table, TABLE_SOURCE, "kKeyAwaited")
+NAMES_UP_TO_DATE = required_literal(_table, TABLE_SOURCE, "kNamesUpToDate")
+NAMES_MISSING = required_literal(_table, TABLE_SOURCE, "kNamesMissing")
+NAMES_DIFFERS_FROM = required_literal(_table, TABLE_SOURCE, "kNamesDiffersFrom")
+NAMES_DIFFERS_UNTIL = required_literal(_table, TABLE_SOURCE, "kNamesDiffersUntil")
+MODULE_NAME = required_literal(_table, TABLE_SOURCE, "kModuleName")
 
-MODULE_NAME = required_literal(tokens(_read_source(REPORT_SOURCE)), REPORT_SOURCE, "kModuleName")
-
-_messages = table_entries(tokens(_read_source(MESSAGES_SOURCE)))
-HIT_ANY_KEY = required_entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 7)
+_messages = table_entries(_table)
+HIT_ANY_KEY = required_entry(_messages, TABLE_SOURCE, PIECE_CLASS, 7)
 # "<text> in module KORVIDAL at address BBBB:LLLL": what follows the text
 # of a numbered error up to the address.
-REPORT_MIDDLE = (required_entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 8)
-                 + required_entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 11)
-                 + MODULE_NAME + required_entry(_messages, MESSAGES_SOURCE, PIECE_CLASS, 12))
+REPORT_MIDDLE = (required_entry(_messages, TABLE_SOURCE, PIECE_CLASS, 8)
+                 + required_entry(_messages, TABLE_SOURCE, PIECE_CLASS, 11)
+                 + MODULE_NAME + required_entry(_messages, TABLE_SOURCE, PIECE_CLASS, 12))
 
 
 class OnScreen:
@@ -192,7 +174,7 @@ class OnScreen:
 
 def message(number):
     """The text of the numbered run-time error."""
-    return required_entry(_messages, MESSAGES_SOURCE, NUMBERED_ERROR_CLASS, number)
+    return required_entry(_messages, TABLE_SOURCE, NUMBERED_ERROR_CLASS, number)
 
 
 CRLF = b"\r\n"

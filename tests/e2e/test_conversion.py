@@ -19,9 +19,7 @@ class NormalConversionTest(KorvidalTestCase):
         return folder, run
 
     def test_every_message_line_and_the_names_file(self):
-        # The one place the texts are written out by hand: every other test
-        # takes them from the program's sources (program_texts), so this is
-        # what tells when a text in the sources itself is wrong.
+        # A whole run written out byte for byte, as a user finds it.
         folder, run = self.convert(b"define RED 1\r\n// a comment\r\ndefine GREEN 2\r\n")
         self.assertEqual(run.exit_code, 0)
         self.assertEqual(run.stdout, (

@@ -9,8 +9,9 @@ import unittest
 from tests.e2e.korvidal_run import (
     COMPLETED, CONVERTING_SHOWN, DEVICE_IO_ERROR, DEVICE_UNAVAILABLE, FILE_ALREADY_OPEN,
     FILE_NOT_FOUND, HEADER, INPUT_PAST_END, OPENING_DEFS_SHOWN, OPENING_NAMES_SHOWN,
-    PATH_FILE_ACCESS_ERROR, PROMPTED, TOO_MANY_FILES, KorvidalTestCase, finish, give_key, make_folder, names_h, open_fifo_writer, read_file,
-    read_output_until, run_program, sanitizer_build, start_program, write_file)
+    PATH_FILE_ACCESS_ERROR, PATH_NOT_FOUND, PROMPTED, TOO_MANY_FILES, KorvidalTestCase, finish,
+    give_key, make_folder, names_h, open_fifo_writer, read_file, read_output_until, run_program,
+    sanitizer_build, start_program, write_file)
 
 DEFS = b"define A 1\r\ndefine B 2\r\n"
 CONVERTED = names_h(b"define A 1", b"define B 2")
@@ -55,34 +56,50 @@ class DefinitionsFileTest(KorvidalTestCase):
         self.assertReports(run, CONVERTING_SHOWN, DEVICE_IO_ERROR)
         self.assertEqual(read_file(folder, "NAMES.H"), HEADER)
 
-    def test_definitions_from_a_fifo_end_at_their_first_ctrl_z(self):
-        # A FIFO is not a device: its first Ctrl-Z byte ends the data, while
-        # the writer still holds its end open, and nothing after it is read.
+    def start_on_a_definitions_fifo(self):
+        """The program converting from a DEFS.CON FIFO that has given it its
+        first line: the folder, the FIFO's writer (closing it ends the
+        data), the program, and what it has shown, up to "Converting..."."""
         folder = make_folder(self)
         fifo = os.path.join(folder, "DEFS.CON")
         os.mkfifo(fifo)
-        with open_fifo_writer(fifo) as writer:
-            process = start_program(self, folder)
-            writer.write(b"define A 1\r\n")
-            shown = read_output_until(process, CONVERTING_SHOWN)
+        writer = open_fifo_writer(fifo)
+        self.addCleanup(writer.close)
+        process = start_program(self, folder)
+        writer.write(b"define A 1\r\n")
+        return folder, writer, process, read_output_until(process, CONVERTING_SHOWN)
+
+    def test_definitions_from_a_fifo_end_at_their_first_ctrl_z(self):
+        # A FIFO is not a device: its first Ctrl-Z byte ends the data, while
+        # the writer still holds its end open, and nothing after it is read.
+        folder, writer, process, shown = self.start_on_a_definitions_fifo()
+        with writer:
             writer.write(b"define B\x1a 2\r\ndefine C 3\r\n")
             # Collected before the writer closes: the Ctrl-Z alone ends it.
             run = finish(process, shown)
         self.assertNormalEnd(run, names_h(b"define A 1", b"define B"), folder)
 
     def test_interrupt_signal_does_not_stop_the_conversion(self):
-        folder = make_folder(self)
-        fifo = os.path.join(folder, "DEFS.CON")
-        os.mkfifo(fifo)
-        with open_fifo_writer(fifo) as writer:
-            process = start_program(self, folder)
-            writer.write(b"define A 1\r\n")
-            shown = read_output_until(process, CONVERTING_SHOWN)
+        folder, writer, process, shown = self.start_on_a_definitions_fifo()
+        with writer:
             # The program waits for more of DEFS.CON when the interrupt key
             # is pressed.
             os.killpg(process.pid, signal.SIGINT)
             writer.write(b"define B 2\r\n")
         self.assertNormalEnd(finish(process, shown), CONVERTED, folder)
+
+    def test_a_name_that_leads_through_a_file_is_path_not_found(self):
+        # A symbolic link whose target goes on below a plain file.
+        for name, shown in (("DEFS.CON", OPENING_DEFS_SHOWN), ("NAMES.H", OPENING_NAMES_SHOWN)):
+            with self.subTest(name):
+                folder = make_folder(self)
+                write_file(folder, "plain", b"not a folder\r\n")
+                if name != "DEFS.CON":
+                    write_file(folder, "DEFS.CON", DEFS)
+                os.symlink(os.path.join("plain", name), os.path.join(folder, name))
+                run = run_program(folder)
+                self.assertReports(run, shown, PATH_NOT_FOUND)
+                self.assertEqual(read_file(folder, "plain"), b"not a folder\r\n")
 
 
 class WorkingFolderTest(KorvidalTestCase):

@@ -1,10 +1,14 @@
 """program_texts reads the fixed texts from C++ declarations of any of the
-usual shapes, and refuses loudly when a text is not there."""
+usual shapes, and refuses loudly when a text is not there; escaped_bytes
+resolves the escapes of a C++ literal and of the cases file, each by its
+own rules."""
 
 import unittest
 
+from tests.e2e.escaped_bytes import C_ESCAPES, EscapeError, unescape
 from tests.e2e.program_texts import (
     SourceTextMissing, named_literal, required_entry, required_literal, table_entries, tokens)
+from tests.e2e.whole_file_cases import CasesFileError, parse_bytes
 
 
 class NamedLiteralTest(unittest.TestCase):
@@ -61,6 +65,31 @@ class MissingTextTest(unittest.TestCase):
         with self.assertRaisesRegex(SourceTextMissing, "0x10, 53.* in message_table.cc"):
             required_entry(table_entries(tokens('{0x10, 52, "Bad file name or number"}')), "message_table.cc",
                            0x10, 53)
+
+
+class EscapesTest(unittest.TestCase):
+
+    def test_the_same_escapes_by_the_rules_of_cpp_and_of_the_cases_file(self):
+        # (the text between the quotes, its bytes in C++, in the cases file)
+        cases = [
+            (r"a\r\n\t\\\"", b'a\r\n\t\\"', b'a\r\n\t\\"'),
+            (r"\01", b"\x01", b"\x001"),
+            (r"\x414", b"\x14", b"A4"),
+            (r"\x1a\x1A", b"\x1a\x1a", b"\x1a\x1a"),
+            ("\xe9", b"\xe9", b"\xe9"),
+        ]
+        for text, in_cpp, in_cases in cases:
+            with self.subTest(text=text):
+                self.assertEqual(unescape(text, C_ESCAPES), in_cpp)
+                self.assertEqual(parse_bytes('"%s"' % text), in_cases)
+
+    def test_escapes_each_set_of_rules_refuses(self):
+        for text in (r"\q", r"\x", "\\"):
+            with self.subTest(text=text), self.assertRaises(EscapeError):
+                unescape(text, C_ESCAPES)
+        for text in (r"\v", r"\x4", r"\101"):
+            with self.subTest(text=text), self.assertRaisesRegex(CasesFileError, "line 7: "):
+                parse_bytes('"%s"' % text, 7)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,18 @@ from tests.e2e.tmux_session import (CLEAR, CLOSING_1, CLOSING_2, CONVERTING, FIL
                                     TerminalTestCase, cells_with_colours, korvidal_binary)
 
 
+def start_and_press_a_key(test, session, until, before=CLEAR, at_prompt=None):
+    """Starts the program in session after the shell command before, calls
+    at_prompt (if given) at the key prompt, presses a key there and waits
+    for the text until on the screen."""
+    session.start_program(before=before)
+    test.wait_at_prompt(session)
+    if at_prompt is not None:
+        at_prompt()
+    session.send_keys("a")
+    session.wait_for_text(until)
+
+
 class ExitPromptTest(TerminalTestCase):
     def setUp(self):
         super().setUp()
@@ -20,10 +32,7 @@ class ExitPromptTest(TerminalTestCase):
 
     def test_missing_definitions_report_then_prompt_that_needs_a_key_after_the_pause(self):
         session = self.open_session()
-        session.start_program(before=CLEAR)
-        self.wait_at_prompt(session)
-        session.send_keys("a")
-        session.wait_for_text(HIT_ANY_KEY)
+        start_and_press_a_key(self, session, HIT_ANY_KEY)
         # A key typed during the pause is thrown away and does not end it.
         session.send_keys("b")
         session.wait_for(lambda: session.program_sleeps_in("poll"), "the wait after the pause")
@@ -49,11 +58,8 @@ class ExitPromptTest(TerminalTestCase):
         # output: at the cursor, in the terminal's colours, scrolling the
         # whole screen, the bottom row included.
         session = self.open_session(40, 8)
-        session.start_program(before=CLEAR + "; seq 1 7; printf bottom")
-        self.wait_at_prompt(session)
-        self.assertEqual(session.screen()[-1], "bottom")
-        session.send_keys("a")
-        session.wait_for_text(HIT_ANY_KEY)
+        start_and_press_a_key(self, session, HIT_ANY_KEY, before=CLEAR + "; seq 1 7; printf bottom",
+                              at_prompt=lambda: self.assertEqual(session.screen()[-1], "bottom"))
         screen = session.screen()
         self.assertRegex(screen[4] + screen[5], FILE_NOT_FOUND_REPORT)
         self.assertEqual(screen, ["conversion.", "", OPENING_DEFS, "", screen[4], screen[5], "",
@@ -252,10 +258,7 @@ class InterruptKeyDuringConversionTest(TerminalTestCase):
         os.remove(self.path("NAMES.H"))
 
         session = self.open_session()
-        session.start_program(before=CLEAR)
-        self.wait_at_prompt(session)
-        session.send_keys("a")
-        session.wait_for_text(CONVERTING)
+        start_and_press_a_key(self, session, CONVERTING)
         session.send_keys("C-c")
         if any(CLOSING_1 in row for row in session.screen()):
             self.skipTest("the conversion ended before Ctrl+C reached the terminal")

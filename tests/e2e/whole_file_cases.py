@@ -10,9 +10,15 @@ import os
 import re
 import sys
 
+if not __package__:  # run as a script
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from tests.e2e.escaped_bytes import EscapeError, unescape  # noqa: E402
+
 CASES_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cases", "whole_files.txt")
 
-_ESCAPES = {"r": b"\r", "n": b"\n", "t": b"\t", "0": b"\0", '"': b'"', "\\": b"\\"}
+# The escapes a string of the cases file takes: fewer than C's, \0 a byte
+# of its own and \x with exactly two hex digits.
+_ESCAPES = {"r": 13, "n": 10, "t": 9, "0": 0, '"': 34, "\\": 92}
 _STRING = re.compile(r'\s*(?:(\d+)\*)?"((?:[^"\\]|\\.)*)"')
 
 
@@ -40,27 +46,10 @@ class CasesFileError(ValueError):
 
 
 def _unescape(text, line_number):
-    out = bytearray()
-    i = 0
-    while i < len(text):
-        c = text[i]
-        if c != "\\":
-            out += c.encode("latin-1")
-            i += 1
-            continue
-        e = text[i + 1]
-        if e == "x":
-            digits = text[i + 2:i + 4]
-            if not re.fullmatch(r"[0-9A-Fa-f]{2}", digits):
-                raise CasesFileError("line %d: \\x needs two hex digits" % line_number)
-            out.append(int(digits, 16))
-            i += 4
-        elif e in _ESCAPES:
-            out += _ESCAPES[e]
-            i += 2
-        else:
-            raise CasesFileError("line %d: unknown escape \\%s" % (line_number, e))
-    return bytes(out)
+    try:
+        return unescape(text, _ESCAPES, hex_digits=2, octal=False)
+    except EscapeError as error:
+        raise CasesFileError("line %d: %s" % (line_number, error)) from None
 
 
 def parse_bytes(text, line_number=0):

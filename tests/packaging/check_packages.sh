@@ -56,7 +56,7 @@ trap cleanup EXIT
 
 # What the conversion of examples/DEFS.CON must give. The program's fixed
 # texts (the header lines of NAMES.H, the lines on standard output) come
-# from tests/e2e/program_texts.py, which reads them from the sources.
+# from tests/e2e/program_texts.py, the texts written out by hand for the tests.
 texts() {
   python3 "$root/tests/e2e/program_texts.py" "$1"
 }

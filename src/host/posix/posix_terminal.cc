@@ -209,14 +209,11 @@ void PosixTerminal::change_screen_modes(const sequences::ScreenModes& wanted) {
   if (wanted.region_top != before.region_top || wanted.region_bottom != before.region_bottom) cursor_row_ = 0;
 }
 
-// Before the first byte that changes the screen: the scrolling area above
-// the bottom row and the console colours.
+// Before the first byte that changes the screen: the console colours. The
+// scrolling area is set by scroll_up() alone, for the terminal moves rows
+// only there: every byte is written at a place of its own.
 void PosixTerminal::begin_screen() {
   sequences::ScreenModes wanted = process_terminal.screen_modes();
-  if (wanted.region_top == 0) {
-    wanted.region_top = 1;
-    wanted.region_bottom = geometry_.height - 1;
-  }
   wanted.colours = true;
   change_screen_modes(wanted);
 }

@@ -56,23 +56,6 @@ constexpr Disposition kTable[] = {
     {SIGXFSZ, Role::kIgnore},
 };
 
-// Holds every signal off while the program's own code changes the terminal
-// or the prepared data, so that no handler sees them half done.
-class SignalsHeldOff {
- public:
-  SignalsHeldOff() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsHeldOff() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeldOff(const SignalsHeldOff&) = delete;
-  SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
-
- private:
-  sigset_t previous_{};
-};
-
 // ---- the handlers ----
 
 alignas(16) std::array<char, 64 * 1024> alternate_stack;
@@ -245,20 +228,22 @@ bool ProcessTerminal::wait_for_foreground(int fd, int stop_signal) {
   }
 }
 
-void ProcessTerminal::PreparedBytes::set(std::string_view from) {
+void ProcessTerminal::PreparedBytes::set(std::string_view from, const SignalsHeldOff&) {
   length = std::min(from.size(), bytes.size());
   std::memcpy(bytes.data(), from.data(), length);
 }
 
 bool ProcessTerminal::take(int screen_fd, int keyboard_fd) {
   SignalsHeldOff held_off;
-  screen_fd_ = screen_fd;
-  keyboard_fd_ = keyboard_fd;
-  if (keyboard_fd_ >= 0 && ::tcgetattr(keyboard_fd_, &found_) != 0) keyboard_fd_ = -1;
-  raw_ = raw_input_modes(found_);
+  screen_fd_.change(held_off) = screen_fd;
+  keyboard_fd_.change(held_off) = keyboard_fd;
+  if (keyboard_fd_ >= 0 && ::tcgetattr(keyboard_fd_, &found_.change(held_off)) != 0) {
+    keyboard_fd_.change(held_off) = -1;
+  }
+  raw_.change(held_off) = raw_input_modes(found_);
   modes_ = sequences::ScreenModes{};
-  screen_set_up_.set("");
-  screen_put_back_.set(sequences::screen_put_back(false));
+  screen_set_up_.set("", held_off);
+  screen_put_back_.set(sequences::screen_put_back(false), held_off);
   screen_in_use_ = 0;
   screen_set_ = 0;
   keyboard_raw_ = 0;
@@ -272,7 +257,7 @@ std::string ProcessTerminal::change_screen_modes(const sequences::ScreenModes& w
   if (bytes.empty()) return bytes;
   SignalsHeldOff held_off;
   modes_ = wanted;
-  screen_set_up_.set(sequences::screen_set_up(modes_));
+  screen_set_up_.set(sequences::screen_set_up(modes_), held_off);
   screen_in_use_ = 1;
   screen_set_ = 1;
   return bytes;
@@ -280,7 +265,7 @@ std::string ProcessTerminal::change_screen_modes(const sequences::ScreenModes& w
 
 void ProcessTerminal::cursor_hidden_at_start(bool hidden) {
   SignalsHeldOff held_off;
-  screen_put_back_.set(sequences::screen_put_back(hidden));
+  screen_put_back_.set(sequences::screen_put_back(hidden), held_off);
 }
 
 // TCSANOW, not TCSAFLUSH: keys typed while the program was loading are kept
@@ -289,7 +274,7 @@ void ProcessTerminal::set_up() {
   if (taken_ == 0) return;
   int saved_errno = errno;
   if (keyboard_fd_ >= 0 && keyboard_raw_ == 0) {
-    keyboard_raw_ = retry_interrupted([this] { return ::tcsetattr(keyboard_fd_, TCSANOW, &raw_); }) == 0;
+    keyboard_raw_ = retry_interrupted([this] { return ::tcsetattr(keyboard_fd_, TCSANOW, &raw_.get()); }) == 0;
   }
   if (screen_fd_ >= 0 && screen_in_use_ != 0 && screen_set_ == 0) {
     write_all(screen_fd_, screen_set_up_.view());
@@ -311,7 +296,7 @@ void ProcessTerminal::put_back() {
     screen_set_ = 0;
   }
   if (keyboard_fd_ >= 0 && keyboard_raw_ != 0) {
-    retry_interrupted([this] { return ::tcsetattr(keyboard_fd_, TCSANOW, &found_); });
+    retry_interrupted([this] { return ::tcsetattr(keyboard_fd_, TCSANOW, &found_.get()); });
     keyboard_raw_ = 0;
   }
   errno = saved_errno;

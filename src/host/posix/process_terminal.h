@@ -10,8 +10,10 @@
 // set_up() and put_back() are the one symmetric pair. Both work on the
 // prepared data with async-signal-safe calls only (write, tcsetattr,
 // tcgetpgrp), and each does only what is not yet in force, so that a
-// signal handler may call them at any moment; the program's own changes to
-// the prepared data hold the signals off while they run.
+// signal handler may call them at any moment. What a handler may touch is
+// in the types of the members (signal_handler_state.h): it sets and tests
+// SignalFlag values, and reads HeldOff values and the prepared bytes,
+// which the program's own code can change only with the signals held off.
 //
 // What happens to the terminal at every end:
 // - The normal end and every run-time error: the termination path calls
@@ -57,12 +59,12 @@
 #include <termios.h>
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
 
+#include "host/posix/signal_handler_state.h"
 #include "host/posix/terminal_sequences.h"
 
 namespace korvidal::host::posix {
@@ -144,7 +146,7 @@ class ProcessTerminal {
   struct PreparedBytes {
     std::array<char, 128> bytes{};
     std::size_t length = 0;
-    void set(std::string_view from);
+    void set(std::string_view from, const SignalsHeldOff&);
     std::string_view view() const { return {bytes.data(), length}; }
   };
 
@@ -156,20 +158,21 @@ class ProcessTerminal {
 
   bool in_foreground() const;
 
-  // The terminal.
-  int screen_fd_ = -1;
-  int keyboard_fd_ = -1;
-  termios found_{};
-  termios raw_{};
+  // The terminal: what the handlers read, the program's own screen modes,
+  // and the flags both set.
+  HeldOff<int> screen_fd_{-1};
+  HeldOff<int> keyboard_fd_{-1};
+  HeldOff<termios> found_;
+  HeldOff<termios> raw_;
   sequences::ScreenModes modes_{};
-  PreparedBytes screen_set_up_;
+  PreparedBytes screen_set_up_;  // changed through set(), which asks for the signals held off
   PreparedBytes screen_put_back_;
-  volatile sig_atomic_t taken_ = 0;          // from take() to release()
-  volatile sig_atomic_t screen_in_use_ = 0;  // the program has changed the screen's modes
-  volatile sig_atomic_t screen_set_ = 0;     // the screen is as the program set it up
-  volatile sig_atomic_t keyboard_raw_ = 0;
-  volatile sig_atomic_t continued_ = 0;  // a SIGCONT came
-  std::atomic_flag cursor_known_{};
+  SignalFlag taken_;          // from take() to release()
+  SignalFlag screen_in_use_;  // the program has changed the screen's modes
+  SignalFlag screen_set_;     // the screen is as the program set it up
+  SignalFlag keyboard_raw_;
+  SignalFlag continued_;  // a SIGCONT came
+  SignalFlag cursor_known_;
 
   // The signal dispositions found at start-up.
   std::array<SavedDisposition, kDispositions> saved_{};

@@ -27,26 +27,54 @@ std::string_view index() { return "\033D"; }
 
 std::string_view start_up_requests() { return "\033[6n\033[?25$p\033[c"; }
 
+namespace {
+
+// The screen modes the program sets, in the order their bytes go out: for
+// each, whether two set-ups differ in it, and the bytes that put the screen
+// into it as a set-up has it. A change, a set-up after a stop and the
+// put-back all come from this table, so a new mode is a field of
+// ScreenModes and a row here.
+struct ScreenMode {
+  bool (*differs)(const ScreenModes& a, const ScreenModes& b);
+  std::string (*bytes_for)(const ScreenModes& modes);
+};
+
+constexpr ScreenMode kScreenModes[] = {
+    // The scrolling area. A new one moves the cursor home; going back to
+    // the terminal's own keeps the cursor where it is.
+    {[](const ScreenModes& a, const ScreenModes& b) {
+       return a.region_top != b.region_top || a.region_bottom != b.region_bottom;
+     },
+     [](const ScreenModes& modes) {
+       return modes.region_top > 0 ? scroll_region(modes.region_top, modes.region_bottom)
+                                   : std::string(kWholeScreenCursorKept);
+     }},
+    // The colours.
+    {[](const ScreenModes& a, const ScreenModes& b) { return a.colours != b.colours; },
+     [](const ScreenModes& modes) { return std::string(modes.colours ? console_colours() : kTerminalColours); }},
+    // The cursor's visibility.
+    {[](const ScreenModes& a, const ScreenModes& b) { return a.cursor_hidden != b.cursor_hidden; },
+     [](const ScreenModes& modes) { return std::string(modes.cursor_hidden ? hide_cursor() : kShowCursor); }},
+};
+
+}  // namespace
+
 std::string screen_change(const ScreenModes& from, const ScreenModes& to) {
   std::string bytes;
-  if (to.region_top != from.region_top || to.region_bottom != from.region_bottom) {
-    if (to.region_top > 0) {
-      bytes += scroll_region(to.region_top, to.region_bottom);
-    } else {
-      bytes += kWholeScreenCursorKept;
-    }
+  for (const ScreenMode& mode : kScreenModes) {
+    if (mode.differs(from, to)) bytes += mode.bytes_for(to);
   }
-  if (to.colours != from.colours) bytes += to.colours ? console_colours() : kTerminalColours;
-  if (to.cursor_hidden != from.cursor_hidden) bytes += to.cursor_hidden ? hide_cursor() : kShowCursor;
   return bytes;
 }
 
 std::string screen_set_up(const ScreenModes& modes) { return screen_change(ScreenModes{}, modes); }
 
+// Every mode, whether or not the program changed it.
 std::string screen_put_back(bool cursor_hidden_at_start) {
-  std::string bytes(kWholeScreenCursorKept);
-  bytes += kTerminalColours;
-  bytes += cursor_hidden_at_start ? hide_cursor() : kShowCursor;
+  ScreenModes terminals_own{};
+  terminals_own.cursor_hidden = cursor_hidden_at_start;
+  std::string bytes;
+  for (const ScreenMode& mode : kScreenModes) bytes += mode.bytes_for(terminals_own);
   return bytes;
 }
 

@@ -27,7 +27,9 @@ std::string_view index();
 // (see terminal_answers.h).
 std::string_view start_up_requests();
 
-// How the program has set the screen up.
+// How the program has set the screen up. Each field is one mode, with its
+// row in the table of modes in terminal_sequences.cc, from which every
+// change, set-up and put-back is made.
 struct ScreenModes {
   int region_top = 0;  // 0: the terminal's own scrolling area
   int region_bottom = 0;

@@ -163,6 +163,26 @@ TEST(TerminalSequencesTest, TheNumbersOfAPlaceAndOfAScrollingArea) {
   EXPECT_EQ(terminal.column, 45);
 }
 
+// The bytes themselves, in the order the modes go out: the scrolling area,
+// the colours, the cursor's visibility.
+TEST(TerminalSequencesTest, TheBytesOfEachModeInTheirOrder) {
+  EXPECT_EQ(screen_set_up({}), "");
+  EXPECT_EQ(screen_set_up({1, 24, true, true}), "\x1b[1;24r\x1b[0;37;40m\x1b[?25l");
+  EXPECT_EQ(screen_change({1, 24, true, true}, {0, 0, false, true}),
+            "\x1b"
+            "7\x1b[r\x1b"
+            "8\x1b[0m");
+  EXPECT_EQ(screen_change({0, 0, true, false}, {1, 7, true, true}), "\x1b[1;7r\x1b[?25l");
+  EXPECT_EQ(screen_put_back(false),
+            "\x1b"
+            "7\x1b[r\x1b"
+            "8\x1b[0m\x1b[?25h");
+  EXPECT_EQ(screen_put_back(true),
+            "\x1b"
+            "7\x1b[r\x1b"
+            "8\x1b[0m\x1b[?25l");
+}
+
 // From any set-up to any other; a new scrolling area homes the cursor, and
 // only a return to the terminal's own area keeps it in place.
 TEST(TerminalSequencesTest, AChangeLeadsFromEachSetUpToEachOther) {
