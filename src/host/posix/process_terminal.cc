@@ -262,6 +262,7 @@ bool ProcessTerminal::take(int screen_fd, int keyboard_fd) {
   screen_in_use_ = 0;
   screen_set_ = 0;
   keyboard_raw_ = 0;
+  cursor_known_.test_and_set();
   taken_ = 1;
   set_up();
   return keyboard_fd_ == keyboard_fd;

@@ -27,6 +27,8 @@ std::string_view index() { return "\033D"; }
 
 std::string_view start_up_requests() { return "\033[6n\033[?25$p\033[c"; }
 
+std::string_view cursor_requests() { return "\033[6n\033[c"; }
+
 std::string screen_change(const ScreenModes& from, const ScreenModes& to) {
   std::string bytes;
   if (to.region_top != from.region_top || to.region_bottom != from.region_bottom) {

@@ -27,6 +27,10 @@ std::string_view index();
 // (see terminal_answers.h).
 std::string_view start_up_requests();
 
+// Asks where the cursor is, then the device attributes, whose answer tells
+// that the cursor's has come or will not.
+std::string_view cursor_requests();
+
 // How the program has set the screen up.
 struct ScreenModes {
   int region_top = 0;  // 0: the terminal's own scrolling area
