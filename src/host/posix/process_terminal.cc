@@ -295,7 +295,7 @@ void ProcessTerminal::set_up() {
   if (screen_fd_ >= 0 && screen_in_use_ != 0 && screen_set_ == 0) {
     write_all(screen_fd_, screen_set_up_.view());
     screen_set_ = 1;
-    cursor_known_.clear();  // a new scrolling area moved it home
+    cursor_known_.clear();  // the shell may have moved it meanwhile
   }
   errno = saved_errno;
 }

@@ -43,7 +43,14 @@ std::string screen_change(const ScreenModes& from, const ScreenModes& to) {
   return bytes;
 }
 
-std::string screen_set_up(const ScreenModes& modes) { return screen_change(ScreenModes{}, modes); }
+// Saving and restoring the cursor restores the colours too, so they come
+// after.
+std::string screen_set_up(const ScreenModes& modes) {
+  ScreenModes region_only{modes.region_top, modes.region_bottom, false, false};
+  std::string bytes;
+  if (modes.region_top > 0) bytes = "\0337" + screen_change(ScreenModes{}, region_only) + "\0338";
+  return bytes + screen_change(region_only, modes);
+}
 
 std::string screen_put_back(bool cursor_hidden_at_start) {
   std::string bytes(kWholeScreenCursorKept);

@@ -48,6 +48,7 @@ std::string screen_change(const ScreenModes& from, const ScreenModes& to);
 
 // The screen as `modes` says, from the terminal's own set-up: what the
 // screen needs again after it was put back while the program was stopped.
+// The cursor stays where it is (the shell may have moved it meanwhile).
 std::string screen_set_up(const ScreenModes& modes);
 
 // The screen back as the terminal had it, whatever the program set up:
