@@ -10,8 +10,10 @@ the moment the prompt's bytes arrive. Two terminals, their runs interleaved:
                visibility (ESC [ ? 25 $ p) and the device attributes
                (ESC [ c). This is the start-up a user sees.
   cursor-only  answers the cursor position request only, as a terminal
-               that knows nothing of the other two does; the program then
-               waits its whole bound for the last answer.
+               that knows nothing of the other two does; start-up needs
+               only the cursor's answer, but the x that ends each run waits
+               out the program's 3 s answer window for the others (after
+               the prompt, so outside what is measured).
 
 and, as the floor of what this harness can measure, /bin/echo printing the
 prompt line on the same kind of pseudo-terminal (fork, exec and the

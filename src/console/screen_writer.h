@@ -2,7 +2,9 @@
 // text that does not fit into the rest of the cursor's row starts on the
 // next row; a text wraps at the right edge; only rows 1 to H-1 scroll (the
 // bottom row is never moved or written); and a program that starts with the
-// cursor on the bottom row scrolls once before its first line.
+// cursor on the bottom row scrolls once before its first line. Where other
+// programs have written to the screen meanwhile, the next line goes on
+// from the cursor they left, by the same rules.
 #pragma once
 
 #include <string_view>
@@ -20,6 +22,7 @@ class ScreenWriter {
   void show_line(std::string_view text);
 
  private:
+  void go_on_from(const host::ScreenGeometry& cursor);
   void end_row();
   void scroll_area();
 

@@ -97,5 +97,36 @@ TEST(ScreenWriterCursorTest, CursorStaysVisibleUntilTheFirstLine) {
   EXPECT_EQ(trimmed(screen.row_text(4)), "");
 }
 
+// The shell wrote while the program was stopped and left its cursor
+// elsewhere: the next line goes on from there, by the same rules as at
+// start-up, and what the shell wrote stays.
+TEST(ScreenWriterCursorTest, LinesGoOnBelowWhatOthersWroteMeanwhile) {
+  struct Case {
+    const char* what;
+    int row, column;                        // where the shell left the cursor
+    std::vector<std::string> screen_after;  // trailing blanks left out
+    int scrolls;
+  };
+  const Case cases[] = {
+      {"below the shell's lines", 3, 1, {"one", "$ fg", "two", "", "bottom"}, 0},
+      {"after the shell's text on its row", 2, 5, {"one", "$ fgtwo", "", "", "bottom"}, 0},
+      {"on the bottom row the area scrolls first", 5, 1, {"", "", "two", "", "bottom"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::memory::MemoryScreen screen(kWidth, kHeight, 1, 1);
+    screen.set_row(kHeight, "bottom");
+    ScreenWriter writer(screen);
+    writer.show_line("one");
+    screen.set_row(2, "$ fg");
+    screen.cursor_moved_to(c.row, c.column);
+    writer.show_line("two");
+    std::vector<std::string> rows;
+    for (int row = 1; row <= kHeight; ++row) rows.push_back(trimmed(screen.row_text(row)));
+    EXPECT_EQ(rows, c.screen_after);
+    EXPECT_EQ(screen.scrolls(), c.scrolls);
+  }
+}
+
 }  // namespace
 }  // namespace korvidal::console

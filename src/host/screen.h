@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace korvidal::host {
@@ -26,6 +27,14 @@ class Screen {
 
   // Size and cursor as found when the terminal was started.
   virtual ScreenGeometry geometry() = 0;
+
+  // Called before each line is written. Where the cursor is now when other
+  // programs may have written to the screen since the last line (the
+  // program was stopped and continued meanwhile, and the shell had the
+  // screen): the size as found at start-up with that cursor. Nothing while
+  // the screen has been the program's alone, as on a screen no one else
+  // can write to during a run.
+  virtual std::optional<ScreenGeometry> cursor_moved_by_others() { return std::nullopt; }
 
   // Puts `byte` in light grey on black at row, column.
   virtual void put_char(int row, int column, std::uint8_t byte) = 0;

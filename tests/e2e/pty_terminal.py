@@ -207,7 +207,9 @@ class PtyTestCase(unittest.TestCase):
                 self.output += data
 
     def wait_for_requests(self):
+        """Until the start-up requests have come; requests_seen notes when."""
         self.read_until(lambda: REQUESTS in self.output, "the start-up requests")
+        self.requests_seen = time.monotonic()
         self.assertTrue(self.output.startswith(REQUESTS), "the requests are not the first output")
 
     def wait_for_prompt(self):
@@ -237,6 +239,14 @@ class PtyTestCase(unittest.TestCase):
         before, reading the program's output meanwhile."""
         for seconds, data in pieces:
             self.read_for(seconds)
+            self.type(data)
+
+    def type_at(self, start, pieces):
+        """Types each (seconds, bytes) piece that many seconds after the
+        moment `start` (time.monotonic()), reading the program's output
+        meanwhile."""
+        for seconds, data in pieces:
+            self.read_for(start + seconds - time.monotonic())
             self.type(data)
 
     def left_for_the_shell(self):

@@ -17,33 +17,6 @@ class LateAnswerTest(PtyTestCase):
     def answers(self):
         return cursor_answer(self.HEIGHT, 1) + CURSOR_SHOWN + ATTRIBUTES
 
-    def test_answers_after_a_delay_never_end_the_wait(self):
-        for delay in (0, 0.4, 1.2, 3):
-            for key, converts in ((b"a", True), (b"x", False)):
-                with self.subTest(delay=delay, key=key):
-                    self.start()
-                    self.wait_for_requests()
-                    self.read_for(delay)
-                    self.type(self.answers())
-                    self.still_waiting_after(0.3)
-                    self.wait_for_key_wait()
-                    self.type(key)
-                    self.assertEqual(self.finish(), 0)
-                    self.assertEqual(self.converted(), converts)
-
-    def test_answers_in_pieces_after_the_start_up_bound(self):
-        self.start()
-        self.wait_for_requests()
-        self.read_for(0.4)
-        answers = self.answers()
-        for piece in (answers[:1], answers[1:6], answers[6:12], answers[12:]):
-            self.type(piece)
-            self.read_for(0.02)
-        self.still_waiting_after(0.3)
-        self.type(b"x")
-        self.assertEqual(self.finish(), 0)
-        self.assertFalse(self.converted())
-
     def test_a_terminal_that_never_answers(self):
         for key, converts in ((b"a", True), (b"x", False)):
             with self.subTest(key=key):
@@ -109,16 +82,33 @@ class LateAnswerTest(PtyTestCase):
 
 
 class SplitAnswerTest(PtyTestCase):
-    """Answers that arrive in pieces far apart, as over a slow link, are
-    never keys: the x typed afterwards quits and NAMES.H stays as it was."""
+    """A terminal on a slow link: its answers come late, in pieces far
+    apart, or after the key that ends the run. Within three seconds of the
+    requests none of it is ever a key (NAMES.H stays as it was unless a key
+    converts), and none of it reaches the shell: a reader of the terminal
+    after the program gets only the keys typed for it."""
 
     OLD_NAMES = b"#define OLD 1\r\n"
     CURSOR = cursor_answer(5, 10)
     XTERM_ATTRIBUTES = b"\x1b[?62;22c"
     ANSWERS = CURSOR + CURSOR_SHOWN + XTERM_ATTRIBUTES
-    # (where the answers are cut, bytes before the cut)
-    SPLITS = (("after Esc", 1), ("inside the cursor answer, after Esc [ 5 ;", 5),
-              ("inside the device attributes, after Esc [ ? 6 2 ; 2", len(CURSOR + CURSOR_SHOWN) + 7))
+    ATTRIBUTES_CUT = len(CURSOR + CURSOR_SHOWN) + 7  # after Esc [ ? 6 2 ; 2
+    # (what, what the terminal sends and when, in seconds after the
+    # requests, whether it converts, what the shell gets)
+    CASES = [
+        ("x, the answers 0.7 s late", [(0.3, b"x"), (0.7, ANSWERS)], False, b""),
+        ("x, the answers 2.5 s late", [(0.3, b"x"), (2.5, ANSWERS)], False, b""),
+        ("a space, the answers 1.2 s late", [(0.3, b" "), (1.2, ANSWERS)], True, b""),
+        ("x and keys for the shell, the answers 1.5 s late", [(0.3, b"xls\r"), (1.5, ANSWERS)], False, b"ls\r"),
+        ("the cursor answer cut after Esc [ 5 ; for 1.5 s", [(0.3, ANSWERS[:5]), (1.8, ANSWERS[5:]), (2.0, b"x")],
+         False, b""),
+        ("the attributes cut for 2 s", [(0.3, ANSWERS[:ATTRIBUTES_CUT]), (2.3, ANSWERS[ATTRIBUTES_CUT:]),
+                                        (2.5, b"x")], False, b""),
+        ("a lone Esc, the rest 1.2 s later", [(0.3, ANSWERS[:1]), (1.5, ANSWERS[1:]), (1.7, b"x")], False, b""),
+        ("pieces 0.7 s apart", [(0.3, ANSWERS[:3]), (1.0, ANSWERS[3:12]), (1.7, ANSWERS[12:]), (1.9, b"x")],
+         False, b""),
+        ("after the answers a lone Esc is the Esc key", [(0.3, ANSWERS), (0.6, b"\x1b")], True, b""),
+    ]
 
     def start(self, **options):
         with open(self.path("NAMES.H"), "wb") as out:
@@ -136,22 +126,6 @@ class SplitAnswerTest(PtyTestCase):
         self.assertEqual(self.finish(), 0)
         self.assertFalse(self.converted())
         self.assertNotIn(b"Opening", self.output)
-
-    def test_answers_cut_in_two_after_the_start_up_bound(self):
-        for where, cut in self.SPLITS:
-            for gap in (0.06, 0.4):
-                with self.subTest(where, gap=gap):
-                    self.start()
-                    self.wait_for_requests()
-                    self.wait_for_key_wait()
-                    self.quits_after([(0, self.ANSWERS[:cut]), (gap, self.ANSWERS[cut:])])
-
-    def test_answers_cut_in_two_across_the_start_up_bound(self):
-        for where, cut in self.SPLITS:
-            with self.subTest(where):
-                self.start()
-                self.wait_for_requests()
-                self.quits_after([(0, self.ANSWERS[:cut]), (0.4, self.ANSWERS[cut:])])
 
     def test_every_byte_of_the_answers_on_its_own(self):
         self.start()
@@ -173,26 +147,17 @@ class SplitAnswerTest(PtyTestCase):
                 self.assertEqual(self.finish(), 0)
                 self.assertEqual(self.converted(), converts)
 
-
-class AnswersAtTheEndTest(PtyTestCase):
-    """Nothing of the answers reaches the shell, also when they come after
-    the key that ends the program; keys typed ahead still do, in order."""
-
-    def test_answers_that_come_after_the_x(self):
-        answers = cursor_answer(1, 1) + CURSOR_SHOWN + ATTRIBUTES
-        # (typed ahead after the x, the answers in pieces)
-        cases = ((b"", [(0.3, answers)]), (b"ls\r", [(0.3, answers)]),
-                 (b"ls\r", [(0.2, answers[:4]), (0.1, answers[4:])]))
-        for typed_ahead, pieces in cases:
-            with self.subTest(typed_ahead=typed_ahead, pieces=len(pieces)):
+    def test_late_and_split_answers_are_never_keys_and_never_reach_the_shell(self):
+        for what, pieces, converts, left in self.CASES:
+            with self.subTest(what):
                 self.start(keep_terminal=True)
                 self.wait_for_requests()
                 self.wait_for_key_wait()
-                self.type(b"x" + typed_ahead)
-                self.type_spaced(pieces)
+                self.type_at(self.requests_seen, pieces)
                 self.assertEqual(self.finish(), 0)
-                self.assertFalse(self.converted())
-                self.assertEqual(self.left_for_the_shell(), typed_ahead)
+                self.assertEqual(self.converted(), converts)
+                self.assertEqual(b"Opening" in self.output, converts)
+                self.assertEqual(self.left_for_the_shell(), left)
 
 
 class HangUpTest(PtyTestCase):

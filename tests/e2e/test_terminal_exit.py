@@ -9,7 +9,7 @@ import subprocess
 import unittest
 
 from tests.e2e.tmux_session import (CLEAR, CLOSING_1, CLOSING_2, CONVERTING, FILE_NOT_FOUND, FILE_NOT_FOUND_REPORT,
-                                    HIT_ANY_KEY, OPENING_DEFS, PROMPT, PROMPT_LINE, TITLE,
+                                    HIT_ANY_KEY, OPENING_DEFS, OPENING_NAMES, PROMPT, PROMPT_LINE, TITLE,
                                     TerminalTestCase, cells_with_colours, korvidal_binary)
 
 
@@ -209,41 +209,63 @@ class StopAndContinueTest(TerminalTestCase):
                     os.remove(self.path(name))
                 session.close()
 
-    def test_lines_after_a_stop_in_the_middle_of_the_output_go_on_below_the_last_one(self):
-        # DEFS.CON is a pipe that the test holds open and writes nothing to
-        # yet: the program stops while it waits for data, after
-        # "Converting...". Meanwhile the shell writes over the screen and
-        # moves the cursor; after fg the closing lines still go on at the
-        # row below "Converting...".
-        os.remove(self.path("DEFS.CON"))
-        os.mkfifo(self.path("DEFS.CON"))
-        feed = os.open(self.path("DEFS.CON"), os.O_RDWR | os.O_NONBLOCK)
-        try:
-            session = self.open_session(80, 25)
-            session.start_program(before=CLEAR)
-            self.wait_at_prompt(session)
-            session.send_keys("a")
-            session.wait_for_text(CONVERTING)
-            session.wait_for(lambda: session.program_sleeps_in("pipe"), "the conversion to wait for data")
-            os.kill(session.program_pid(), signal.SIGTSTP)
-            session.wait_for(session.prompt_at_cursor, "the shell after the stop")
-            session.run_command("seq 1 3")
-            session.wait_for(lambda: session.prompt_at_cursor() and session.screen()[session.cursor()[1] - 2] == "3",
-                             "the shell's output")
-            session.run_command("fg")
-            session.wait_for(lambda: not session.program_stopped() and session.program_sleeps_in("pipe"),
-                             "the conversion to go on waiting")
-            os.write(feed, b"define A 1\r\n")
-        finally:
-            os.close(feed)
-        # The shell's prompt comes at the row below the closing lines, over
-        # what the shell wrote there before.
-        session.wait_for(lambda: not session.program_running() and session.cursor()[0] == len(PROMPT) + 1,
-                         "the shell after the program")
-        screen = session.screen()
-        row = screen.index(CONVERTING)
-        self.assertEqual([screen[row + 1][:len(CLOSING_1)], screen[row + 2][:len(CLOSING_2)]], [CLOSING_1, CLOSING_2])
-        self.assertTrue(self.converted())
+    def test_after_fg_the_lines_go_on_below_what_the_shell_wrote(self):
+        # A job of an interactive shell, stopped at the prompt, in the middle
+        # of a conversion (DEFS.CON a pipe that the test holds open and
+        # feeds only after fg) or at the exit prompt; meanwhile the shell
+        # runs a command. After fg the program's next lines come below the
+        # shell's, which stay on the screen, and the shell prompt after them.
+        # (where it stops, what the program waits in then, what ends the
+        # wait after fg, the rows from the job's echo by fg on)
+        cases = [
+            ("at the prompt", "poll", "key", ["./korvidal", "", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1,
+                                              CLOSING_2, PROMPT.rstrip()]),
+            ("during the conversion", "pipe", "feed", ["./korvidal", CLOSING_1, CLOSING_2, PROMPT.rstrip()]),
+            ("at the exit prompt", "poll", "key", ["./korvidal", "", PROMPT.rstrip()]),
+        ]
+        os.symlink(korvidal_binary(), self.path("korvidal"))
+        for where, waits_in, go_on, rows_after in cases:
+            with self.subTest(where):
+                for name in ("NAMES.H", "DEFS.CON"):
+                    if os.path.lexists(self.path(name)):
+                        os.remove(self.path(name))
+                if where == "during the conversion":
+                    os.mkfifo(self.path("DEFS.CON"))
+                    feed = os.open(self.path("DEFS.CON"), os.O_RDWR | os.O_NONBLOCK)
+                elif where == "at the prompt":
+                    self.write_definitions(b"define A 1\r\n")
+                session = self.open_session(80, 25)
+                session.run_command(CLEAR + "; ./korvidal")
+                self.wait_at_prompt(session)
+                if where != "at the prompt":
+                    session.send_keys("a")
+                    session.wait_for_text(CONVERTING if where == "during the conversion" else HIT_ANY_KEY)
+                session.wait_for(lambda: session.program_sleeps_in(waits_in), "the program to wait")
+                # The shell writes its notice of the stop on the row after the
+                # cursor's.
+                stopped = session.cursor()[1]
+                shown = session.screen()[:stopped]
+                os.kill(session.program_pid(), signal.SIGTSTP)
+                session.wait_for(session.prompt_at_cursor, "the shell after the stop")
+                session.run_command("seq 1 3")
+                session.wait_for(lambda: session.prompt_at_cursor() and "3" in session.screen(), "the shell's output")
+                session.run_command("fg")
+                session.wait_for(lambda: not session.program_stopped() and session.program_sleeps_in(waits_in),
+                                 "the program to go on waiting")
+                if go_on == "feed":
+                    os.write(feed, b"define A 1\r\n")
+                    os.close(feed)
+                else:
+                    session.send_keys("b")
+                session.wait_for(lambda: not session.program_running() and session.prompt_at_cursor(),
+                                 "the shell after the program")
+                screen = session.screen()
+                self.assertEqual(screen[:stopped], shown)
+                self.assertEqual(screen[stopped].split(), ["[1]+", "Stopped", "./korvidal"])
+                self.assertEqual(screen[stopped + 1:stopped + 6], ["$ seq 1 3", "1", "2", "3", "$ fg"])
+                self.assertEqual(screen[stopped + 6:stopped + 6 + len(rows_after)], rows_after)
+                self.assertEqual(self.converted(), where != "at the exit prompt")
+                session.close()
 
 
 class InterruptKeyDuringConversionTest(TerminalTestCase):

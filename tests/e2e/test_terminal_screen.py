@@ -100,20 +100,24 @@ class ScreenPlacementTest(TerminalTestCase):
 
 
 class DumbTerminalTest(TerminalTestCase):
-    def test_dumb_terminal_gets_plain_lines_and_still_waits_for_a_key(self):
-        session = self.open_session(80, 25)
-        session.start_program(before=CLEAR + "; export TERM=dumb")
-        self.wait_at_prompt(session)
-        self.assertEqual(session.screen()[:3], [TITLE, PROMPT_LINE, ""])
-        # No control sequences: the cursor stays visible and no colour is set.
-        self.assertEqual(session.cursor(), (1, 3, True))
-        self.assertNotIn("\x1b[37", "".join(session.screen_with_colours()))
-        session.send_keys("a")
-        session.wait_for_shell()
-        self.assertEqual(session.screen()[3:10], [OPENING_DEFS, OPENING_NAMES, CONVERTING,
-                                                  CLOSING_1, CLOSING_2, PROMPT.rstrip(), ""])
-        self.assertTrue(self.converted())
-
+    def test_dumb_empty_or_unset_term_gets_plain_lines_and_still_waits_for_a_key(self):
+        for setting in ("export TERM=dumb", "export TERM=", "unset TERM"):
+            with self.subTest(setting):
+                if self.converted():
+                    os.remove(self.path("NAMES.H"))
+                session = self.open_session(80, 25)
+                session.start_program(before=CLEAR + "; " + setting)
+                self.wait_at_prompt(session)
+                self.assertEqual(session.screen()[:3], [TITLE, PROMPT_LINE, ""])
+                # No control sequences: the cursor stays visible and no colour is set.
+                self.assertEqual(session.cursor(), (1, 3, True))
+                self.assertNotIn("\x1b[37", "".join(session.screen_with_colours()))
+                session.send_keys("a")
+                session.wait_for_shell()
+                self.assertEqual(session.screen()[3:10], [OPENING_DEFS, OPENING_NAMES, CONVERTING,
+                                                          CLOSING_1, CLOSING_2, PROMPT.rstrip(), ""])
+                self.assertTrue(self.converted())
+                session.close()
 
 
 class ScreenTooLowTest(TerminalTestCase):

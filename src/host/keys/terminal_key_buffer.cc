@@ -11,19 +11,14 @@ namespace {
 // Esc key itself.
 constexpr int kRestOfKeyMilliseconds = 50;
 
-// While answers are due, bytes that can still grow into one are held as
-// long as each comes within this time of the one before: over a slow link
-// an answer can arrive in pieces far apart. Bytes that stop growing before
-// they make an answer are keys (a lone Esc the Esc key) once it has passed.
-constexpr int kRestOfAnswerMilliseconds = 500;
-
-// How long the end waits for the answers still due, so that none of them
-// reaches the shell.
-constexpr int kLastAnswersMilliseconds = 500;
-
 using Arrival = TerminalByteSource::Arrival;
 
 }  // namespace
+
+// Whether answers are due and their window is still open. Once it has
+// passed, the answers are no longer waited for: bytes that could grow into
+// one are keys, though a whole answer is still taken out when it comes.
+bool TerminalKeyBuffer::within_window() { return answers_due() && source_.milliseconds_now() < window_end_; }
 
 // One byte from the terminal into the held bytes; false when the terminal
 // is gone.
@@ -63,7 +58,7 @@ bool TerminalKeyBuffer::more_within(std::int64_t deadline) {
 // ESC [ 1 ; m R). `boundary`, an offset into the held bytes, keeps pointing
 // at the same byte.
 void TerminalKeyBuffer::take_out_answers(std::size_t* boundary) {
-  while (answers_due_) {
+  while (answers_due()) {
     std::optional<TerminalAnswer> answer = find_answer(held_);
     if (!answer) return;
     auto from = held_.begin() + static_cast<std::ptrdiff_t>(answer->offset);
@@ -73,10 +68,16 @@ void TerminalKeyBuffer::take_out_answers(std::size_t* boundary) {
     }
     switch (answer->kind) {
       case AnswerKind::kCursorPosition:
-        if (!cursor_position_) cursor_position_ = answer;
+        if (cursor_answers_.size() < static_cast<std::size_t>(asked_)) cursor_answers_.push_back(*answer);
         break;
       case AnswerKind::kCursorVisibility: cursor_was_hidden_ = reports_cursor_hidden(*answer); break;
-      case AnswerKind::kDeviceAttributes: answers_due_ = false; break;
+      case AnswerKind::kDeviceAttributes:
+        ++answered_;
+        // Requests that went without a cursor answer keep their place.
+        if (cursor_answers_.size() < static_cast<std::size_t>(answered_)) {
+          cursor_answers_.resize(static_cast<std::size_t>(answered_));
+        }
+        break;
     }
   }
 }
@@ -84,7 +85,7 @@ void TerminalKeyBuffer::take_out_answers(std::size_t* boundary) {
 // An answer whose first bytes are held and whose rest never came is
 // dropped: it is no key, and its bytes mean nothing to the shell.
 void TerminalKeyBuffer::drop_unfinished_answer() {
-  if (!answers_due_) return;
+  if (!answers_due()) return;
   if (std::optional<std::size_t> from = unfinished_answer(held_)) {
     held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(*from), held_.end());
   }
@@ -92,52 +93,63 @@ void TerminalKeyBuffer::drop_unfinished_answer() {
 
 // Reads until the last answer has come or `deadline` has passed.
 void TerminalKeyBuffer::read_answers_until(std::int64_t deadline) {
-  while (answers_due_ && more_within(deadline)) {
+  while (answers_due() && more_within(deadline)) {
     if (!read_into_held() || !read_queued()) break;
     take_out_answers(nullptr);
   }
 }
 
-// Where the held bytes that can still grow into an answer begin; nothing
-// once no answer is due.
-std::optional<std::size_t> TerminalKeyBuffer::growing_answer() const {
-  if (!answers_due_) return std::nullopt;
+// Where the held bytes that can still grow into an answer begin, within
+// the window; nothing once it has passed.
+std::optional<std::size_t> TerminalKeyBuffer::growing_answer() {
+  if (!within_window()) return std::nullopt;
   return unfinished_answer(held_);
 }
 
-// Milliseconds left until the rest of a growing answer is overdue; 0 when
-// it is.
-int TerminalKeyBuffer::rest_of_answer_left() {
-  std::int64_t left = last_byte_at_ + kRestOfAnswerMilliseconds - source_.milliseconds_now();
-  return left > 0 ? static_cast<int>(left) : 0;
+bool TerminalKeyBuffer::answers_cursor_requests() const {
+  return std::any_of(cursor_answers_.begin(), cursor_answers_.end(),
+                     [](const std::optional<TerminalAnswer>& answer) { return answer.has_value(); });
 }
 
-StartUpAnswers TerminalKeyBuffer::await_answers(int milliseconds) {
-  answers_due_ = true;
-  read_answers_until(source_.milliseconds_now() + milliseconds);
-  return StartUpAnswers{cursor_position_, !answers_due_};
+void TerminalKeyBuffer::requests_sent() {
+  ++asked_;
+  window_end_ = source_.milliseconds_now() + kAnswerWindowMilliseconds;
+}
+
+AnswersInTime TerminalKeyBuffer::await_cursor_answer(int milliseconds) {
+  std::int64_t deadline = std::min(window_end_, source_.milliseconds_now() + milliseconds);
+  auto ours = static_cast<std::size_t>(asked_);
+  if (!gone_ && read_queued()) take_out_answers(nullptr);
+  while (cursor_answers_.size() < ours && more_within(deadline)) {
+    if (!read_into_held() || !read_queued()) break;
+    take_out_answers(nullptr);
+  }
+  AnswersInTime answers{std::nullopt, !answers_due()};
+  if (cursor_answers_.size() >= ours) answers.cursor_position = cursor_answers_[ours - 1];
+  return answers;
 }
 
 // The wait while answers may still come: everything queued is read, and
 // the wait ends when bytes beyond those held at its start remain once the
-// answers are out. New bytes that can still grow into an answer end it
-// only when their rest is overdue.
+// answers are out. Within the window, new bytes that can still grow into
+// an answer do not end it, however long their rest takes.
 void TerminalKeyBuffer::wait_among_answers() {
   if (!read_queued()) return;
   std::size_t old = held_.size();
   take_out_answers(&old);
-  while (answers_due_) {
+  while (answers_due()) {
     int limit = -1;
     if (held_.size() > old) {
       std::optional<std::size_t> growing = growing_answer();
       if (!growing || *growing > old) return;  // a new key
-      limit = rest_of_answer_left();
-      if (limit == 0) return;  // it grew into no answer: keys
+      limit = static_cast<int>(window_end_ - source_.milliseconds_now());
     }
     Arrival arrival = source_.wait_for_more_than(0, limit);
-    if (arrival == Arrival::kGone) gone_ = true;
-    if (arrival != Arrival::kMore) return;
-    if (!read_queued()) return;
+    if (arrival == Arrival::kGone) {
+      gone_ = true;
+      return;
+    }
+    if (arrival == Arrival::kMore && !read_queued()) return;
     take_out_answers(&old);
   }
   // The last answer came during the wait: whatever followed it is new.
@@ -149,7 +161,7 @@ void TerminalKeyBuffer::wait_among_answers() {
 // counted, and the wait ends when the count grows.
 void TerminalKeyBuffer::wait_for_key_press() {
   if (gone_) return;
-  if (answers_due_) {
+  if (answers_due()) {
     wait_among_answers();
     return;
   }
@@ -159,9 +171,10 @@ void TerminalKeyBuffer::wait_for_key_press() {
 // Held bytes first, then bytes from the terminal's queue one at a time,
 // only as many as the key needs; while answers may come, all that is
 // queued, with the answers taken out. A key ends where an answer that is
-// still growing begins; an answer growing at the front is waited for.
+// still growing begins; an answer growing at the front is waited for until
+// the window has passed, and is then read as keys.
 std::optional<KeyEntry> TerminalKeyBuffer::take_key() {
-  if (answers_due_ && read_queued()) take_out_answers(nullptr);
+  if (answers_due() && read_queued()) take_out_answers(nullptr);
   std::int64_t deadline = source_.milliseconds_now() + kRestOfKeyMilliseconds;
   for (;;) {
     take_out_answers(nullptr);
@@ -173,8 +186,13 @@ std::optional<KeyEntry> TerminalKeyBuffer::take_key() {
     bool more_may_come = !gone_;
     if (std::optional<std::size_t> growing = growing_answer()) {
       if (*growing == 0) {
-        std::int64_t overdue = source_.milliseconds_now() + rest_of_answer_left();
-        if (more_within(overdue) && read_into_held()) continue;
+        if (more_within(window_end_) && read_into_held()) continue;
+        if (!gone_) {
+          // The window has passed: the rest of a key gets its short time
+          // from its last byte on.
+          deadline = std::max(deadline, last_byte_at_ + kRestOfKeyMilliseconds);
+          continue;
+        }
       } else {
         front = front.first(*growing);
       }
@@ -190,19 +208,24 @@ std::optional<KeyEntry> TerminalKeyBuffer::take_key() {
   }
 }
 
-// An answer on its way is left to arrive whole.
+// Everything queued is read first, so that an answer on its way is left to
+// arrive whole; the keys among it are thrown away.
 void TerminalKeyBuffer::discard_typed_ahead() {
   if (gone_) {
     held_.clear();
     return;
   }
+  if (!answers_due()) {
+    held_.clear();
+    source_.discard_queued();
+    return;
+  }
   std::optional<std::size_t> unfinished;
-  if (answers_due_ && read_queued()) {
+  if (read_queued()) {
     take_out_answers(nullptr);
-    unfinished = unfinished_answer(held_);
+    unfinished = growing_answer();
   }
   held_.erase(held_.begin(), unfinished ? held_.begin() + static_cast<std::ptrdiff_t>(*unfinished) : held_.end());
-  source_.discard_queued();
 }
 
 void TerminalKeyBuffer::wait_and_discard_one_key() {
@@ -212,13 +235,13 @@ void TerminalKeyBuffer::wait_and_discard_one_key() {
 }
 
 // The queued keys are read first and everything is put back in order.
-// While answers may come, they are waited for a moment, and the queue is
-// read and the answers taken out even where nothing can go back, so that
-// none reaches the shell.
+// While answers are due, what is left of the window is waited out for
+// them, and the queue is read and the answers taken out even where nothing
+// can go back, so that none reaches the shell.
 void TerminalKeyBuffer::hand_back() {
-  if (!gone_ && answers_due_ && read_queued()) {
+  if (!gone_ && answers_due() && read_queued()) {
     take_out_answers(nullptr);
-    read_answers_until(source_.milliseconds_now() + kLastAnswersMilliseconds);
+    read_answers_until(window_end_);
     drop_unfinished_answer();
   }
   if (held_.empty() || gone_) {

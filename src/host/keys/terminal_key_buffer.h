@@ -1,23 +1,28 @@
 // The keys of a terminal as the program's keyboard rules see them: the
 // bytes the terminal sends, decoded into key entries one key at a time, the
 // wait for the next key, the two requests of the exit prompt, and the
-// terminal's answers to the start-up requests, which arrive among the keys
+// terminal's answers to the program's requests, which arrive among the keys
 // and are never keys themselves. The bytes come from a source, so the rules
 // are tested without a terminal.
 //
 // Keys stay in the terminal's own input queue until the key read takes
-// them, as long as no answer can still come. Until the answer that comes
-// last has been seen (see terminal_answers.h), every byte is read as soon
-// as a wait or the key read looks at the queue, and each answer is taken
-// out whole, at whatever moment it arrives. Bytes read and not taken go
-// back into the terminal's queue at the end, for the shell, in front of the
-// keys typed after them.
+// them, as long as no answer can still come. From the requests until the
+// answer that comes last (see terminal_answers.h), every byte is read as
+// soon as a wait or the key read looks at the queue, and each answer is
+// taken out whole, at whatever moment it arrives. Within the answer window
+// (from the requests until that last answer, or kAnswerWindowMilliseconds
+// after them) bytes that can begin or continue an answer are never a key,
+// however long the gaps between them; after it, they are keys as any
+// others. Bytes read and not taken go back into the terminal's queue at the
+// end, for the shell, in front of the keys typed after them; the end first
+// waits out what is left of the window, so that no answer reaches the
+// shell.
 //
 // The twin of ConsoleKeyBuffer (console_key_buffer.h), which does the same
 // for the records of a Windows console: the same operations under the same
 // names, and a source of the same shape. The logic differs where the inputs
 // do: a terminal sends bytes, not key-downs, so a key may arrive in pieces
-// and the answers to the start-up requests come among the keys.
+// and the answers to the requests come among the keys.
 #pragma once
 
 #include <cstddef>
@@ -59,8 +64,14 @@ class TerminalByteSource {
   virtual std::int64_t milliseconds_now() = 0;
 };
 
-// What the terminal answered to the start-up requests in time.
-struct StartUpAnswers {
+// How long the answers to the requests are awaited at most, from the
+// moment they were asked: long enough for a slow link (ssh over a busy,
+// mobile or satellite line). The device attributes answer ends the window
+// sooner.
+inline constexpr int kAnswerWindowMilliseconds = 3000;
+
+// What the terminal answered in time to the requests sent last.
+struct AnswersInTime {
   std::optional<TerminalAnswer> cursor_position;
   bool complete = false;  // the last answer came: no more will
 };
@@ -70,10 +81,17 @@ class TerminalKeyBuffer {
   TerminalKeyBuffer(TerminalByteSource& source, KeyDecoderSettings settings)
       : source_(source), settings_(settings) {}
 
-  // Start-up, right after the requests went out: the answers that arrive
-  // within `milliseconds`. Keys read meanwhile are held, in order, in front
-  // of everything typed later.
-  StartUpAnswers await_answers(int milliseconds);
+  // The requests (the cursor position first, the device attributes last)
+  // have just gone out: the answer window opens.
+  void requests_sent();
+
+  // Waits for the cursor answer to the requests sent last, for at most
+  // `milliseconds` and never past the window. Keys read meanwhile are held,
+  // in order, in front of everything typed later.
+  AnswersInTime await_cursor_answer(int milliseconds);
+
+  // Whether the terminal has ever answered a cursor position request.
+  bool answers_cursor_requests() const;
 
   // Returns at the first key that arrives after the call began, or when
   // the terminal goes away: keys already pending and answers do not end it.
@@ -89,25 +107,27 @@ class TerminalKeyBuffer {
   void discard_typed_ahead();
   void wait_and_discard_one_key();
 
-  // The end: held keys go back into the terminal's queue in front of the
-  // keys typed after them, or are lost where the terminal refuses that.
-  // Answers never go back.
+  // The end: what is left of the answer window is waited out for the
+  // answers still due; then held keys go back into the terminal's queue in
+  // front of the keys typed after them, or are lost where the terminal
+  // refuses that. Answers never go back.
   void hand_back();
 
   // The terminal has hung up: no key can come any more.
   bool gone() const { return gone_; }
 
   // Whether the terminal said, at any moment, that its cursor was hidden
-  // when asked at start-up.
+  // when asked.
   bool cursor_was_hidden() const { return cursor_was_hidden_; }
 
  private:
+  bool answers_due() const { return answered_ < asked_; }
+  bool within_window();
   bool read_into_held();
   bool read_queued();
   bool more_within(std::int64_t deadline);
   void read_answers_until(std::int64_t deadline);
-  std::optional<std::size_t> growing_answer() const;
-  int rest_of_answer_left();
+  std::optional<std::size_t> growing_answer();
   void take_out_answers(std::size_t* boundary);
   void wait_among_answers();
   void drop_unfinished_answer();
@@ -116,9 +136,15 @@ class TerminalKeyBuffer {
   KeyDecoderSettings settings_;
   std::vector<std::uint8_t> held_;  // read from the terminal, not yet taken
   bool gone_ = false;
-  bool answers_due_ = false;       // asked, and the last answer not seen yet
+  // The requests asked and answered so far, each ended by its device
+  // attributes answer; the answers come in the order asked.
+  int asked_ = 0;
+  int answered_ = 0;
+  std::int64_t window_end_ = 0;    // of the requests sent last
   std::int64_t last_byte_at_ = 0;  // when the last held byte was read
-  std::optional<TerminalAnswer> cursor_position_;
+  // The cursor answer to each request that has had one or has been
+  // answered, in order; nothing for a request answered without it.
+  std::vector<std::optional<TerminalAnswer>> cursor_answers_;
   bool cursor_was_hidden_ = false;
 };
 

@@ -85,6 +85,12 @@ Script hang_up_at(std::int64_t at) { return Script{at, "", true}; }
 KeyEntry character(char c) { return KeyEntry{static_cast<std::uint8_t>(c), kNoScanCode}; }
 KeyEntry scan(std::uint8_t code) { return KeyEntry{0, code}; }
 
+// Start-up: the requests go out, and the cursor answer is awaited 200 ms.
+AnswersInTime start_up(TerminalKeyBuffer& keys) {
+  keys.requests_sent();
+  return keys.await_cursor_answer(200);
+}
+
 std::vector<KeyEntry> taken_keys(TerminalKeyBuffer& keys) {
   std::vector<KeyEntry> taken;
   while (std::optional<KeyEntry> key = keys.take_key()) taken.push_back(*key);
@@ -187,10 +193,11 @@ const std::vector<StartUpCase> kStartUpCases = {
     {"AllAnswers", {{5, kAllAnswers}}, cursor_at(0, 24, 1, 7), true, 5, {}},
     {"KeysTypedBeforeTheAnswersAreKept", {{1, "ab"}, {5, kAllAnswers}}, cursor_at(2, 24, 1, 7), true, 5,
      {character('a'), character('b')}},
-    {"AnswersInPieces", {{5, "\x1b[5;"}, {8, "10R\x1b[?25"}, {9, ";1$y\x1b[?1;2c"}}, cursor_at(0, 5, 10, 7), true, 9,
-     {}},
+    {"AnswersInPiecesEndAtTheCursors", {{5, "\x1b[5;"}, {8, "10R\x1b[?25"}, {9, ";1$y\x1b[?1;2c"}},
+     cursor_at(0, 5, 10, 7), false, 8, {}},
     {"KeyRightAfterTheAnswers", {{5, kAllAnswers + "x"}}, cursor_at(0, 24, 1, 7), true, 5, {character('x')}},
-    {"CursorButNoAttributesWaitsTheWholeTime", {{5, kCursorAt24}}, cursor_at(0, 24, 1, 7), false, 200, {}},
+    {"CursorButNoAttributes", {{5, kCursorAt24}}, cursor_at(0, 24, 1, 7), false, 5, {}},
+    {"AttributesButNoCursor", {{5, kAttributes + "a"}}, std::nullopt, true, 5, {character('a')}},
     {"NoAnswerInTime", {{1, "a"}, {300, kAllAnswers}}, std::nullopt, false, 200, {character('a')}},
     {"HangUpBeforeTheAnswers", {hang_up_at(3)}, std::nullopt, false, 3, {}},
 };
@@ -205,7 +212,7 @@ TEST_P(StartUpAnswersTest, TakesTheAnswersOutAndKeepsTheKeys) {
   ScriptedBytes bytes;
   bytes.arrivals.assign(c.arrivals.begin(), c.arrivals.end());
   TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-  StartUpAnswers answers = keys.await_answers(200);
+  AnswersInTime answers = start_up(keys);
   EXPECT_EQ(answers.cursor_position, c.cursor);
   EXPECT_EQ(answers.complete, c.complete);
   EXPECT_EQ(bytes.now, c.done_at);
@@ -218,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, StartUpAnswersTest, testing::ValuesIn(kStartUp
                          });
 
 // Start-up gives up after 200 ms; the key wait follows at once. Answers
-// that come later, whole or in pieces, never end the wait and never reach
-// the key read.
+// that come later, whole or in pieces however far apart within the window,
+// never end the wait and never reach the key read.
 struct LateAnswerCase {
   const char* name;
   std::vector<Script> arrivals;
@@ -248,11 +255,15 @@ const std::vector<LateAnswerCase> kLateAnswerCases = {
      {character('b'), character('x')}, false},
     {"KeyInTheSameReadAsTheAnswers", {{400, kAllAnswers + "q"}}, 400, false, {character('q')}, false},
     {"KeyBeforeTheAnswersInTheSameRead", {{400, "q" + kAllAnswers}}, 400, false, {character('q')}, false},
-    {"EscTypedAloneIsAKeyHalfASecondLater", {{1000, "\x1b"}}, 1500, false, {character(0x1B)}, false},
+    {"EscTypedAloneInTheWindowIsAKeyWhenItCloses", {{1000, "\x1b"}}, kAnswerWindowMilliseconds, false,
+     {character(0x1B)}, false},
+    {"EscTypedAloneAfterTheWindowIsAKeyAtOnce", {{3100, "\x1b"}}, 3100, false, {character(0x1B)}, false},
     {"AnArrowKeyIsAKeyAtOnce", {{1000, "\x1b[A"}}, 1000, false, {scan(72)}, false},
     {"AnInsertKeyEndsAtItsLastByte", {{1000, "\x1b[2~"}}, 1000, false, {scan(82)}, false},
     {"AltXIsAKeyAtOnce", {{1000, "\x1bx"}}, 1000, false, {scan(45)}, false},
-    {"APieceThatStopsGrowingIsAKeyHalfASecondLater", {{1000, "\x1b[5;"}, {1600, "10R"}}, 1500, false,
+    {"APieceWhoseRestComesLateInTheWindowIsNoKey", {{700, "\x1b[5;"}, {2900, "10R"}, {2950, "x"}}, 2950, false,
+     {character('x')}, false},
+    {"APieceLeftUnfinishedIsAKeyWhenTheWindowCloses", {{1000, "\x1b[5;"}}, kAnswerWindowMilliseconds, false,
      {scan(kNoScanCode)}, false},
     {"AKeyTypedAfterAnAnswersFirstBytesIsAKey", {{1000, "\x1b[5;"}, {1100, "x"}}, 1100, false,
      {scan(kNoScanCode)}, false},
@@ -269,7 +280,7 @@ TEST_P(LateAnswerTest, OnlyAKeyEndsTheWait) {
   ScriptedBytes bytes;
   bytes.arrivals.assign(c.arrivals.begin(), c.arrivals.end());
   TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-  keys.await_answers(200);
+  start_up(keys);
   keys.wait_for_key_press();
   EXPECT_EQ(bytes.now, c.wait_ends_at);
   EXPECT_EQ(keys.gone(), c.gone);
@@ -283,8 +294,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, LateAnswerTest, testing::ValuesIn(kLateAnswerC
                          });
 
 // An answer split over a slow link: each piece comes a while after the one
-// before. Whatever the split, the pieces are held until they make the
-// answer, and only the x typed afterwards ends the wait.
+// before. Whatever the split and the gap within the window, the pieces are
+// held until they make the answer, and only the x typed afterwards ends
+// the wait.
 TEST(TerminalKeyBufferTest, AnswersInPiecesFarApartNeverEndTheWait) {
   const std::string cursor = "\x1b[5;10R";
   const std::string attributes = "\x1b[?62;22c";
@@ -300,7 +312,7 @@ TEST(TerminalKeyBufferTest, AnswersInPiecesFarApartNeverEndTheWait) {
   };
   for (std::int64_t first_at : {150, 300}) {  // inside the start-up bound, and after it
     for (const Split& split : splits) {
-      for (std::int64_t gap : {60, 400}) {
+      for (std::int64_t gap : {60, 700, 2500}) {
         SCOPED_TRACE(testing::Message() << split.where << ", gap " << gap << " ms from " << first_at << " ms");
         ScriptedBytes bytes;
         std::int64_t x_at = first_at + gap + 100;
@@ -308,7 +320,7 @@ TEST(TerminalKeyBufferTest, AnswersInPiecesFarApartNeverEndTheWait) {
                           {first_at + gap, answers.substr(split.after)},
                           {x_at, "x"}};
         TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-        keys.await_answers(200);
+        start_up(keys);
         keys.wait_for_key_press();
         EXPECT_EQ(bytes.now, x_at);
         EXPECT_EQ(taken_keys(keys), std::vector{character('x')});
@@ -321,7 +333,7 @@ TEST(TerminalKeyBufferTest, AnswersInPiecesFarApartNeverEndTheWait) {
   for (char c : answers) bytes.arrivals.push_back({at += 30, std::string(1, c)});
   bytes.arrivals.push_back({at + 100, "x"});
   TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-  keys.await_answers(200);
+  start_up(keys);
   keys.wait_for_key_press();
   EXPECT_EQ(bytes.now, at + 100);
   EXPECT_EQ(taken_keys(keys), std::vector{character('x')});
@@ -332,19 +344,19 @@ TEST(TerminalKeyBufferTest, AnswersInPiecesFarApartNeverEndTheWait) {
 TEST(TerminalKeyBufferTest, TheKeyReadWaitsForAnAnswerThatGrows) {
   ScriptedBytes bytes;
   TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-  ASSERT_FALSE(keys.await_answers(200).complete);
+  ASSERT_FALSE(start_up(keys).complete);
   bytes.queued = "\x1b[A\x1b[5";
-  bytes.arrivals = {{bytes.now + 400, ";10"}, {bytes.now + 800, "R"}, {bytes.now + 2000, "q"}};
+  bytes.arrivals = {{bytes.now + 700, ";10"}, {bytes.now + 2500, "R"}, {bytes.now + 2600, "q"}};
   EXPECT_EQ(keys.take_key(), scan(72));
   std::int64_t before = bytes.now;
   EXPECT_FALSE(keys.take_key().has_value());
-  EXPECT_EQ(bytes.now - before, 800) << "the key read did not wait for the answer's rest";
+  EXPECT_EQ(bytes.now - before, 2500) << "the key read did not wait for the answer's rest";
 }
 
 TEST(TerminalKeyBufferTest, TheKeyReadNeverReturnsAnAnswer) {
   ScriptedBytes bytes;
   TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-  ASSERT_FALSE(keys.await_answers(200).complete);
+  ASSERT_FALSE(start_up(keys).complete);
   bytes.queued = "a" + kCursorAt24 + "b";
   EXPECT_EQ(taken_keys(keys), (std::vector{character('a'), character('b')}));
   // The rest of an answer that arrives while the key read looks at its
@@ -358,10 +370,9 @@ TEST(TerminalKeyBufferTest, ExitPromptDropsTypedAheadKeysThenTakesOneNewKey) {
   ScriptedBytes bytes;
   bytes.arrivals = {{1, "a"}, {300, "late"}};
   TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-  ASSERT_FALSE(keys.await_answers(200).complete);  // holds the a
+  ASSERT_FALSE(start_up(keys).complete);  // holds the a
   bytes.queued = "bc";
   keys.discard_typed_ahead();
-  EXPECT_EQ(bytes.discards, 1);
   EXPECT_TRUE(bytes.queued.empty());
   EXPECT_FALSE(keys.take_key().has_value());
 
@@ -378,7 +389,7 @@ TEST(TerminalKeyBufferTest, HeldKeysGoBackInFrontOfTheQueuedOnes) {
     bytes.arrivals = {{1, "ab"}, {5, kAllAnswers}};
     bytes.typing_allowed = allowed;
     TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-    ASSERT_TRUE(keys.await_answers(200).complete);
+    ASSERT_TRUE(start_up(keys).complete);
     bytes.queued = "cd";
     keys.hand_back();
     EXPECT_EQ(bytes.typed_into, allowed ? "abcd" : "");
@@ -392,7 +403,7 @@ TEST(TerminalKeyBufferTest, HeldKeysGoBackInFrontOfTheQueuedOnes) {
 TEST(TerminalKeyBufferTest, ALateAnswerDoesNotEndTheExitPromptsWait) {
   ScriptedBytes bytes;
   TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-  ASSERT_FALSE(keys.await_answers(200).complete);
+  ASSERT_FALSE(start_up(keys).complete);
   bytes.queued = "k\x1b[24;";  // a key, and an answer's first bytes
   keys.discard_typed_ahead();
   bytes.arrivals = {{300, "1R" + kCursorShown}, {350, kAttributes}, {900, "z"}, {950, "w"}};
@@ -401,39 +412,91 @@ TEST(TerminalKeyBufferTest, ALateAnswerDoesNotEndTheExitPromptsWait) {
   EXPECT_EQ(taken_keys(keys), std::vector<KeyEntry>{}) << "the prompt's key was left behind";
 }
 
-// At the end the answers still due are waited for, at most half a second,
-// so that they do not reach the shell; the keys go back without them.
-TEST(TerminalKeyBufferTest, TheEndWaitsAMomentForTheAnswersStillDue) {
+// At the end the answers still due are waited for until the window
+// closes, so that they do not reach the shell; the keys go back without
+// them. A terminal that never answers costs the rest of the window, and
+// nothing once it has passed.
+TEST(TerminalKeyBufferTest, TheEndWaitsOutTheRestOfTheWindowForTheAnswersStillDue) {
   struct Case {
     const char* what;
+    std::int64_t end_at;           // from the requests
     std::vector<Script> arrivals;  // from the moment of the end
     std::int64_t waited;
     std::string typed_into;
     std::string left_queued;
   };
   const Case cases[] = {
-      {"answers 0.3 s after the end", {{300, kAllAnswers}}, 300, "ab", ""},
-      {"answers in pieces", {{300, "\x1b[24;"}, {450, "1R" + kCursorShown + kAttributes}}, 450, "ab", ""},
-      {"a key typed among them", {{100, "c"}, {300, kAllAnswers}}, 300, "abc", ""},
-      {"no answer comes", {}, 500, "ab", ""},
-      {"the answers come too late", {{900, kAllAnswers}}, 500, "ab", kAllAnswers},
+      {"answers 0.3 s after the end", 200, {{300, kAllAnswers}}, 300, "ab", ""},
+      {"answers 2.5 s after the end", 200, {{2500, kAllAnswers}}, 2500, "ab", ""},
+      {"answers in pieces far apart",
+       200,
+       {{300, "\x1b[24;"}, {2000, "1R" + kCursorShown + kAttributes}},
+       2000,
+       "ab",
+       ""},
+      {"a key typed among them", 200, {{100, "c"}, {300, kAllAnswers}}, 300, "abc", ""},
+      {"no answer comes", 200, {}, kAnswerWindowMilliseconds - 200, "ab", ""},
+      {"an end late in the window", 2500, {}, kAnswerWindowMilliseconds - 2500, "ab", ""},
+      {"an end after the window", 5000, {}, 0, "ab", ""},
+      {"the answers come after the window",
+       200,
+       {{2900, kAllAnswers}},
+       kAnswerWindowMilliseconds - 200,
+       "ab",
+       kAllAnswers},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedBytes bytes;
     bytes.arrivals = {{1, "ab"}};
     TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-    ASSERT_FALSE(keys.await_answers(200).complete);
-    std::int64_t end = bytes.now;
+    ASSERT_FALSE(start_up(keys).complete);
+    bytes.now = c.end_at;
     for (Script piece : c.arrivals) {
-      piece.at += end;
+      piece.at += c.end_at;
       bytes.arrivals.push_back(piece);
     }
     keys.hand_back();
-    EXPECT_EQ(bytes.now - end, c.waited);
+    EXPECT_EQ(bytes.now - c.end_at, c.waited);
     EXPECT_EQ(bytes.typed_into, c.typed_into);
     while (!bytes.arrivals.empty()) bytes.wait_for_more_than(bytes.queued.size(), -1);
     EXPECT_EQ(bytes.queued, c.left_queued);
+  }
+}
+
+// After a stop the cursor is asked again. The answers come in the order
+// asked, so where the start-up answers are still due, the second cursor
+// answer is the one asked for.
+TEST(TerminalKeyBufferTest, TheCursorAskedAgainIsTheAnswerToTheNewRequests) {
+  struct Case {
+    const char* what;
+    std::vector<Script> arrivals;  // the second requests go out at 1000
+    std::optional<int> row;
+    std::int64_t done_at;
+  };
+  const Case cases[] = {
+      {"start-up answers in time", {{5, kAllAnswers}, {1020, "\x1b[7;1R" + kAttributes}}, 7, 1020},
+      {"start-up answers after the new requests",
+       {{1500, kAllAnswers}, {1600, "\x1b[9;1R"}, {1610, kAttributes}},
+       9,
+       1600},
+      {"no new answer in the window", {{5, kAllAnswers}}, std::nullopt, 1000 + kAnswerWindowMilliseconds},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedBytes bytes;
+    bytes.arrivals.assign(c.arrivals.begin(), c.arrivals.end());
+    TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+    start_up(keys);
+    bytes.now = std::max<std::int64_t>(bytes.now, 1000);
+    keys.requests_sent();
+    AnswersInTime answers = keys.await_cursor_answer(kAnswerWindowMilliseconds);
+    ASSERT_EQ(answers.cursor_position.has_value(), c.row.has_value());
+    if (c.row) {
+      EXPECT_EQ(answers.cursor_position->first, *c.row);
+    }
+    EXPECT_EQ(bytes.now, c.done_at);
+    EXPECT_TRUE(keys.answers_cursor_requests());
   }
 }
 
@@ -444,7 +507,7 @@ TEST(TerminalKeyBufferTest, AnswersNeverGoBackToTheShell) {
     bytes.arrivals = {{1, "ab"}};
     bytes.typing_allowed = allowed;
     TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-    ASSERT_FALSE(keys.await_answers(200).complete);
+    ASSERT_FALSE(start_up(keys).complete);
     bytes.queued = kCursorAt24 + "c" + kCursorShown + "d\x1b[?1;";
     keys.hand_back();
     EXPECT_EQ(bytes.typed_into, allowed ? "abcd" : "");

@@ -31,6 +31,22 @@ void MemoryScreen::set_row(int row, const std::string& text) {
   cells.replace(0, text.size(), text);
 }
 
+void MemoryScreen::cursor_moved_to(int row, int column) {
+  cursor_row_ = row;
+  cursor_column_ = column;
+  moved_by_others_ = true;
+}
+
+std::optional<ScreenGeometry> MemoryScreen::cursor_moved_by_others() {
+  if (!moved_by_others_) return std::nullopt;
+  moved_by_others_ = false;
+  log_.note("screen: cursor moved by others to " + position(cursor_row_, cursor_column_));
+  ScreenGeometry now = found_;
+  now.cursor_row = cursor_row_;
+  now.cursor_column = cursor_column_;
+  return now;
+}
+
 std::string MemoryScreen::row_text(int row) const { return cells_.at(static_cast<std::size_t>(row - 1)); }
 
 void MemoryScreen::put_char(int row, int column, std::uint8_t byte) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class MemoryScreen : public Screen {
   // ---- setting up ----
   bool addressable = true;
   void set_row(int row, const std::string& text);
+  // Another program (the shell, while this one is stopped) leaves the
+  // cursor at this row, column before the next line.
+  void cursor_moved_to(int row, int column);
 
   // ---- looking ----
   std::string row_text(int row) const;  // the row's cells, trailing blanks kept
@@ -36,6 +40,7 @@ class MemoryScreen : public Screen {
   // ---- Screen ----
   bool screen_addressable() override { return addressable; }
   ScreenGeometry geometry() override { return found_; }
+  std::optional<ScreenGeometry> cursor_moved_by_others() override;
   void put_char(int row, int column, std::uint8_t byte) override;
   void scroll_up(int top_row, int bottom_row) override;
   void hide_cursor() override;
@@ -61,6 +66,7 @@ class MemoryScreen : public Screen {
   int cursor_row_;
   int cursor_column_;
   bool cursor_hidden_ = false;
+  bool moved_by_others_ = false;
   int scrolls_ = 0;
   std::string direct_output_;
 };

@@ -20,16 +20,17 @@
 #include "host/posix/process_terminal.h"
 
 namespace korvidal::host::posix {
+using keys::AnswersInTime;
 using keys::KeyDecoderSettings;
-using keys::StartUpAnswers;
 using keys::TerminalByteSource;
 using keys::TerminalKeyBuffer;
 namespace {
 
-// How long start-up waits for the answers to its requests. A terminal
-// answers within a few milliseconds; only a terminal that does not answer
-// at all, or answers late (over a slow link), makes start-up wait this
-// long. Answers that come later are taken out of the keys when they come.
+// How long start-up waits for the cursor answer before the first line. A
+// terminal answers within a few milliseconds; only a terminal that does not
+// answer at all, or answers late (over a slow link), makes start-up wait
+// this long. Answers that come later, within the answer window, are taken
+// out of the keys when they come.
 constexpr int kCursorAnswerMilliseconds = 200;
 
 // While bytes are queued at a wait, how often it looks for a new one.
@@ -184,12 +185,42 @@ void PosixTerminal::learn_cursor() {
   geometry_.cursor_column = 1;
   if (screen_fd_ < 0 || !keys_ || !process_terminal.keyboard_raw()) return;
   write_all(screen_fd_, sequences::start_up_requests());
-  StartUpAnswers answers = keys_->await_answers(kCursorAnswerMilliseconds);
-  if (answers.cursor_position) {
-    geometry_.cursor_row = std::clamp(answers.cursor_position->first, 1, geometry_.height);
-    geometry_.cursor_column = std::clamp(answers.cursor_position->second, 1, geometry_.width);
-  }
+  keys_->requests_sent();
+  take_cursor_from(keys_->await_cursor_answer(kCursorAnswerMilliseconds), geometry_);
   note_cursor_visibility();
+}
+
+void PosixTerminal::take_cursor_from(const keys::AnswersInTime& answers, ScreenGeometry& geometry) const {
+  if (!answers.cursor_position) return;
+  geometry.cursor_row = std::clamp(answers.cursor_position->first, 1, geometry_.height);
+  geometry.cursor_column = std::clamp(answers.cursor_position->second, 1, geometry_.width);
+}
+
+// After a stop the shell has had the screen: the cursor is asked anew, and
+// the answer awaited for the whole answer window, since the lines must not
+// go over what the shell wrote. A terminal that has never answered the
+// cursor request is not asked again: its cursor is taken as on the bottom
+// row, as at start-up.
+std::optional<ScreenGeometry> PosixTerminal::cursor_moved_by_others() {
+  if (screen_fd_ < 0 || terminal_lost_) return std::nullopt;
+  // A run continued in the background stops here, before the line is
+  // made, until it has the terminal again.
+  if (!process_terminal.wait_for_foreground(screen_fd_, SIGTTOU)) {
+    terminal_lost_ = true;
+    return std::nullopt;
+  }
+  if (process_terminal.cursor_position_known()) return std::nullopt;
+  cursor_row_ = 0;
+  ScreenGeometry now = geometry_;
+  now.cursor_row = geometry_.height;
+  now.cursor_column = 1;
+  if (keys_ && keys_->answers_cursor_requests() && process_terminal.keyboard_raw()) {
+    flush();
+    write_all(screen_fd_, sequences::cursor_requests());
+    keys_->requests_sent();
+    take_cursor_from(keys_->await_cursor_answer(keys::kAnswerWindowMilliseconds), now);
+  }
+  return now;
 }
 
 // The cursor goes back hidden at the end when the terminal said it was
@@ -219,8 +250,6 @@ void PosixTerminal::begin_screen() {
 }
 
 void PosixTerminal::move_cursor(int row, int column) {
-  // After a stop the shell has had the screen: the cursor is elsewhere.
-  if (!process_terminal.cursor_position_known()) cursor_row_ = 0;
   if (row == cursor_row_ && column == cursor_column_) return;
   output_ += sequences::cursor_position(row, column);
   cursor_row_ = row;

@@ -247,6 +247,7 @@ bool ProcessTerminal::take(int screen_fd, int keyboard_fd) {
   screen_in_use_ = 0;
   screen_set_ = 0;
   keyboard_raw_ = 0;
+  cursor_known_.test_and_set();
   taken_ = 1;
   set_up();
   return keyboard_fd_ == keyboard_fd;
@@ -279,7 +280,7 @@ void ProcessTerminal::set_up() {
   if (screen_fd_ >= 0 && screen_in_use_ != 0 && screen_set_ == 0) {
     write_all(screen_fd_, screen_set_up_.view());
     screen_set_ = 1;
-    cursor_known_.clear();  // a new scrolling area moved it home
+    cursor_known_.clear();  // the shell may have moved it meanwhile
   }
   errno = saved_errno;
 }

@@ -117,7 +117,8 @@ class ProcessTerminal {
   void cursor_hidden_at_start(bool hidden);
 
   // False once after each set-up that moved the cursor behind the
-  // program's back (after a stop): the next output places it anew.
+  // program's back (after a stop, when the shell has had the screen): the
+  // next line asks where the cursor is now.
   bool cursor_position_known() { return cursor_known_.test_and_set(); }
 
   // The pair. set_up() puts the keyboard into raw input mode and the screen

@@ -94,7 +94,7 @@ TEST(ProcessTerminalTest, EveryEndPutsTheTerminalBackAndDiesByItsSignal) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
     EXPECT_EQ(terminal.output(),
-              sequences::screen_set_up({1, 23, true, true}) + sequences::screen_put_back(false));
+              sequences::screen_change({}, {1, 23, true, true}) + sequences::screen_put_back(false));
     termios now{};
     ASSERT_EQ(::tcgetattr(terminal.slave, &now), 0);
     EXPECT_TRUE(same_modes(now, terminal.found));

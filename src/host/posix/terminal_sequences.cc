@@ -27,6 +27,8 @@ std::string_view index() { return "\033D"; }
 
 std::string_view start_up_requests() { return "\033[6n\033[?25$p\033[c"; }
 
+std::string_view cursor_requests() { return "\033[6n\033[c"; }
+
 namespace {
 
 // The screen modes the program sets, in the order their bytes go out: for
@@ -67,7 +69,17 @@ std::string screen_change(const ScreenModes& from, const ScreenModes& to) {
   return bytes;
 }
 
-std::string screen_set_up(const ScreenModes& modes) { return screen_change(ScreenModes{}, modes); }
+// A new scrolling area moves the cursor home, so the set-up saves the
+// cursor before it and restores it after; the restore puts back the colours
+// too, so the other modes come after it.
+std::string screen_set_up(const ScreenModes& modes) {
+  ScreenModes region_only{};
+  region_only.region_top = modes.region_top;
+  region_only.region_bottom = modes.region_bottom;
+  std::string bytes;
+  if (modes.region_top > 0) bytes = "\0337" + screen_change(ScreenModes{}, region_only) + "\0338";
+  return bytes + screen_change(region_only, modes);
+}
 
 // Every mode, whether or not the program changed it.
 std::string screen_put_back(bool cursor_hidden_at_start) {

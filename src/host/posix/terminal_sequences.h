@@ -27,6 +27,10 @@ std::string_view index();
 // (see terminal_answers.h).
 std::string_view start_up_requests();
 
+// Asks where the cursor is, then the device attributes, whose answer tells
+// that the cursor's has come or will not.
+std::string_view cursor_requests();
+
 // How the program has set the screen up. Each field is one mode, with its
 // row in the table of modes in terminal_sequences.cc, from which every
 // change, set-up and put-back is made.
@@ -46,6 +50,7 @@ std::string screen_change(const ScreenModes& from, const ScreenModes& to);
 
 // The screen as `modes` says, from the terminal's own set-up: what the
 // screen needs again after it was put back while the program was stopped.
+// The cursor stays where it is (the shell may have moved it meanwhile).
 std::string screen_set_up(const ScreenModes& modes);
 
 // The screen back as the terminal had it, whatever the program set up:

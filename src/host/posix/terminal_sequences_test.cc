@@ -139,6 +139,7 @@ TEST(TerminalSequencesTest, EveryRequestIsAWellFormedSequenceTheTerminalKnows) {
                                   std::string(hide_cursor()),
                                   std::string(index()),
                                   std::string(start_up_requests()),
+                                  std::string(cursor_requests()),
                                   screen_put_back(false),
                                   screen_put_back(true)};
   for (const ScreenModes& from : every_screen_modes()) {
@@ -201,6 +202,19 @@ TEST(TerminalSequencesTest, AChangeLeadsFromEachSetUpToEachOther) {
     }
   }
   EXPECT_EQ(screen_change({1, 24, true, true}, {1, 24, true, true}), "");
+}
+
+// After a stop the shell has had the screen: the set-up made again leaves
+// the cursor where the shell left it, for the lines to go on from there.
+TEST(TerminalSequencesTest, ASetUpKeepsTheCursorWhereItIs) {
+  for (const ScreenModes& modes : every_screen_modes()) {
+    SCOPED_TRACE(testing::PrintToString(screen_set_up(modes)));
+    ModelTerminal terminal;
+    terminal.feed(cursor_position(9, 30) + screen_set_up(modes));
+    EXPECT_TRUE(model_is(terminal, modes));
+    EXPECT_EQ(terminal.row, 9);
+    EXPECT_EQ(terminal.column, 30);
+  }
 }
 
 // Whatever the program set up, the put-back leaves the terminal as it was
