@@ -168,7 +168,10 @@ TEST(TerminalSequencesTest, TheNumbersOfAPlaceAndOfAScrollingArea) {
 // the colours, the cursor's visibility.
 TEST(TerminalSequencesTest, TheBytesOfEachModeInTheirOrder) {
   EXPECT_EQ(screen_set_up({}), "");
-  EXPECT_EQ(screen_set_up({1, 24, true, true}), "\x1b[1;24r\x1b[0;37;40m\x1b[?25l");
+  EXPECT_EQ(screen_set_up({1, 24, true, true}),
+            "\x1b"
+            "7\x1b[1;24r\x1b"
+            "8\x1b[0;37;40m\x1b[?25l");
   EXPECT_EQ(screen_change({1, 24, true, true}, {0, 0, false, true}),
             "\x1b"
             "7\x1b[r\x1b"
