@@ -17,15 +17,7 @@ namespace {
 // What take() answers at the end of data.
 constexpr int kEndOfData = -1;
 
-constexpr int kCr = 0x0D;
-constexpr int kLf = 0x0A;
-constexpr int kSpace = 0x20;
-constexpr int kTab = 0x09;
-constexpr int kQuote = 0x22;
-constexpr int kComma = 0x2C;
-constexpr int kNul = 0x00;
-
-constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
+constexpr std::uint64_t kEightSpaces = 0x0101010101010101 * kSpaceByte;
 
 // How many of eight bytes, from the last back, are spaces, given the eight
 // bytes with every space turned into a zero byte (their value ^ kEightSpaces).
@@ -79,7 +71,7 @@ inline int DefinitionsReader::take() {
   if (!data_remaining_) return kEndOfData;
   if (position_ == fill_ && !refill()) return kEndOfData;
   int byte = buffer_[position_++];
-  if (byte == kCtrlZ && ctrl_z_ends_data_) {
+  if (byte == kDataEndByte && ctrl_z_ends_data_) {
     --position_;
     data_remaining_ = false;
     return kEndOfData;
@@ -100,7 +92,7 @@ bool DefinitionsReader::refill() {
   return true;
 }
 
-void DefinitionsReader::make_room(std::size_t count) {
+void DefinitionsReader::grow_item(std::size_t count) {
   if (count > kMaxGathered - gathered_) {
     // The bytes up to the limit count as gathered; the next one is too many.
     errors::raise_run_time_error(errors::error::kIllegalFunctionCall);
@@ -138,28 +130,32 @@ inline void DefinitionsReader::gather_run() {
 // Gathers a plain item from `byte` on.
 inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
   for (;;) {
-    switch (byte) {
-      case kEndOfData: return PlainEnd::kAtEndOfData;
-      case kCr: return PlainEnd::kAtCarriageReturn;
-      case kComma: return PlainEnd::kAtComma;
-      case kNul: break;
-      case kLf:
-        // Line feeds are dropped, together with the carriage return that may
-        // follow them: a line feed never ends an item.
+    if (byte == kEndOfData) return PlainEnd::kAtEndOfData;
+    ByteRole what = role<RunKind::kPlain>(static_cast<std::uint8_t>(byte));
+    switch (what) {
+      case ByteRole::kLineEnd: return PlainEnd::kAtCarriageReturn;
+      case ByteRole::kSeparator: return PlainEnd::kAtComma;
+      case ByteRole::kDropped: break;
+      case ByteRole::kLineFeed:
+        // Dropped with the line feeds after it, and with the line end that
+        // may follow them: a line feed never ends an item.
         do byte = take();
-        while (byte == kLf);
-        if (byte == kCr) break;
+        while (byte == kLineFeedByte);
+        if (byte == kLineEndByte) break;
         continue;
-      default:
-        if (byte == kCtrlZ) {
-          gather_byte(byte);  // data from a character device
+      case ByteRole::kEndsData:
+      case ByteRole::kGathered:
+      case ByteRole::kClosesQuote:
+        if (what == ByteRole::kEndsData) {
+          gather_byte(byte);  // take() delivers it only from a character device: data
         } else {
           give_back();  // the run begins with it
         }
         gather_run<RunKind::kPlain>();
-        // The usual end of a line, a carriage return and its line feed both
-        // in the buffer, is taken here at once, as take() would take them.
-        if (fill_ - position_ >= 2 && buffer_[position_] == kCr && buffer_[position_ + 1] == kLf) {
+        // The usual end of a line, the line end and its line feed both in
+        // the buffer, is taken here at once, as take() would take them.
+        if (fill_ - position_ >= 2 && buffer_[position_] == kLineEndByte &&
+            buffer_[position_ + 1] == kLineFeedByte) {
           position_ += 2;
           return PlainEnd::kAfterLineEnd;
         }
@@ -172,30 +168,34 @@ inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
 // Gathers the text of a quoted item up to its closing quote or the end.
 void DefinitionsReader::gather_quoted() {
   for (int byte = take(); byte != kEndOfData; byte = take()) {
-    if (byte == kQuote) return;
-    if (byte != kNul) {
-      gather_byte(byte);
-      gather_run<RunKind::kQuoted>();
+    switch (role<RunKind::kQuoted>(static_cast<std::uint8_t>(byte))) {
+      case ByteRole::kClosesQuote: return;
+      case ByteRole::kDropped: break;
+      default:
+        gather_byte(byte);
+        gather_run<RunKind::kQuoted>();
+        break;
     }
   }
 }
 
-// After a carriage return: a line feed directly after it belongs to it.
+// After a line end: a line feed directly after it belongs to it.
 void DefinitionsReader::finish_line_end() {
   int byte = take();
-  if (byte != kEndOfData && byte != kLf) give_back();
+  if (byte != kEndOfData && byte != kLineFeedByte) give_back();
 }
 
-// After a closing quote or the end of data: spaces, then what ends the item.
+// After a closing quote or the end of data: spaces, then what ends the item
+// as it would end a plain one; anything else begins the next item.
 void DefinitionsReader::finish_after_text() {
   int byte = take();
-  while (byte == kSpace) byte = take();
-  if (byte == kEndOfData || byte == kComma) return;
-  if (byte == kCr) {
-    finish_line_end();
-    return;
+  while (byte == kSpaceByte) byte = take();
+  if (byte == kEndOfData) return;
+  switch (role<RunKind::kPlain>(static_cast<std::uint8_t>(byte))) {
+    case ByteRole::kSeparator: return;
+    case ByteRole::kLineEnd: finish_line_end(); return;
+    default: give_back(); return;
   }
-  give_back();
 }
 
 // The item within the gathered bytes: leading spaces, TABs and line feeds
@@ -205,10 +205,10 @@ inline std::string_view DefinitionsReader::trimmed() const {
   const char* text = item_.data();
   std::size_t first = 0;
   std::size_t end = gathered_;
-  while (first < end && (text[first] == kSpace || text[first] == kTab || text[first] == kLf)) ++first;
+  while (first < end && blank(static_cast<std::uint8_t>(text[first])) != Blank::kNone) ++first;
   if (first == end) return {};
-  if (text[first] == kQuote) {
-    const void* close = std::memchr(text + first + 1, kQuote, end - first - 1);
+  if (text[first] == static_cast<char>(kQuoteByte)) {
+    const void* close = std::memchr(text + first + 1, kQuoteByte, end - first - 1);
     std::size_t stop = close == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(close) - text);
     return {text + first + 1, stop - first - 1};
   }
@@ -225,17 +225,17 @@ inline std::string_view DefinitionsReader::trimmed() const {
     }
     end -= 8;
   }
-  while (text[end - 1] == kSpace) --end;
+  while (text[end - 1] == static_cast<char>(kSpaceByte)) --end;
   return {text + first, end - first};
 }
 
 std::string_view DefinitionsReader::read_item() {
   int byte = take();
-  while (byte == kSpace) byte = take();
+  while (byte == kSpaceByte) byte = take();
   if (byte == kEndOfData) errors::raise_run_time_error(errors::error::kInputPastEndOfFile);
 
   gathered_ = 0;
-  if (byte == kQuote) {
+  if (byte == kQuoteByte) {
     gather_byte(byte);
     gather_quoted();
     finish_after_text();
