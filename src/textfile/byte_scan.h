@@ -22,8 +22,10 @@
 
 namespace korvidal::textfile {
 
-// Bytes that a scan may read past the NUL that stops it.
-inline constexpr std::size_t kScanOverrun = 15;
+// The bytes a scan looks at in one step, and those that it may read past
+// the NUL that stops it.
+inline constexpr std::size_t kScanStep = 16;
+inline constexpr std::size_t kScanOverrun = kScanStep - 1;
 
 // The NUL after the filled part is what stops every scan.
 static_assert(role<RunKind::kPlain>(0x00) != ByteRole::kGathered &&
@@ -59,14 +61,15 @@ inline __m128i stops_in(__m128i v, std::index_sequence<i...>) {
 template <RunKind kind>
 inline std::size_t run_length(const std::uint8_t* first) {
 #if defined(KORVIDAL_SSE2_SCAN)
-  // Sixteen bytes at a time.
+  // A step of sixteen bytes at a time.
+  static_assert(kScanStep == sizeof(__m128i));
   constexpr auto lanes = std::make_index_sequence<stopping_bytes<kind>().size()>();
   const std::uint8_t* p = first;
   for (;;) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(scan_detail::stops_in<kind>(v, lanes)));
     if (mask != 0) return static_cast<std::size_t>(p - first) + static_cast<std::size_t>(std::countr_zero(mask));
-    p += 16;
+    p += kScanStep;
   }
 #else
   return run_length_bytewise<kind>(first);

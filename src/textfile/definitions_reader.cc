@@ -119,12 +119,31 @@ inline void DefinitionsReader::gather_byte(int byte) {
 // that the item treats in a way of its own, or the end of the buffer: each
 // is a byte that take() would have delivered. Whatever ends the run is left
 // for take().
+//
+// A run shorter than one step of the scan is copied as that whole step when
+// the item has room for it: the bytes after the run are readable (the scan
+// read them) and land past the gathered bytes, where nothing counts.
 template <RunKind kind>
 inline void DefinitionsReader::gather_run() {
   const std::uint8_t* first = buffer_.data() + position_;
   std::size_t count = run_length<kind>(first);
-  gather(first, count);
+  if (count < kScanStep && item_.size() - gathered_ >= kScanStep) {
+    std::memcpy(item_.data() + gathered_, first, kScanStep);
+    gathered_ += count;
+  } else {
+    gather(first, count);
+  }
   position_ += count;
+}
+
+// The usual end of a line, the line end and its line feed both in the
+// buffer right after a run, taken at once, as take() would take them.
+inline bool DefinitionsReader::took_line_end() {
+  if (fill_ - position_ < 2 || buffer_[position_] != kLineEndByte || buffer_[position_ + 1] != kLineFeedByte) {
+    return false;
+  }
+  position_ += 2;
+  return true;
 }
 
 // Gathers a plain item from `byte` on.
@@ -132,6 +151,13 @@ inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
   for (;;) {
     if (byte == kEndOfData) return PlainEnd::kAtEndOfData;
     ByteRole what = role<RunKind::kPlain>(static_cast<std::uint8_t>(byte));
+    if (what == ByteRole::kGathered) [[likely]] {
+      give_back();  // the run begins with it
+      gather_run<RunKind::kPlain>();
+      if (took_line_end()) return PlainEnd::kAfterLineEnd;
+      byte = take();
+      continue;
+    }
     switch (what) {
       case ByteRole::kLineEnd: return PlainEnd::kAtCarriageReturn;
       case ByteRole::kSeparator: return PlainEnd::kAtComma;
@@ -143,22 +169,12 @@ inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
         while (byte == kLineFeedByte);
         if (byte == kLineEndByte) break;
         continue;
-      case ByteRole::kEndsData:
+      case ByteRole::kEndsData:  // take() delivers it only from a character device: data
       case ByteRole::kGathered:
       case ByteRole::kClosesQuote:
-        if (what == ByteRole::kEndsData) {
-          gather_byte(byte);  // take() delivers it only from a character device: data
-        } else {
-          give_back();  // the run begins with it
-        }
+        gather_byte(byte);
         gather_run<RunKind::kPlain>();
-        // The usual end of a line, the line end and its line feed both in
-        // the buffer, is taken here at once, as take() would take them.
-        if (fill_ - position_ >= 2 && buffer_[position_] == kLineEndByte &&
-            buffer_[position_ + 1] == kLineFeedByte) {
-          position_ += 2;
-          return PlainEnd::kAfterLineEnd;
-        }
+        if (took_line_end()) return PlainEnd::kAfterLineEnd;
         break;
     }
     byte = take();

@@ -85,6 +85,7 @@ class DefinitionsReader final : public OpenFile {
     if (count > item_.size() - gathered_) grow_item(count);
   }
   void grow_item(std::size_t count);
+  bool took_line_end();
   PlainEnd gather_plain(int byte);
   void gather_quoted();
   void finish_line_end();

@@ -104,11 +104,11 @@ void NamesWriter::flush() {
 }
 
 // The same as storing each byte in turn, writing the buffer out first
-// whenever a byte arrives while it is full.
+// whenever a byte arrives while there is no room.
 void NamesWriter::put(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (fill_ == kBufferSize) flush();
-    std::size_t n = std::min(bytes.size(), kBufferSize - fill_);
+    if (room() == 0) flush();
+    std::size_t n = std::min(bytes.size(), room());
     std::memcpy(buffer_.data() + fill_, bytes.data(), n);
     fill_ += n;
     bytes.remove_prefix(n);
