@@ -41,7 +41,7 @@ void DefinitionsReader::open(std::string_view name) {
   host::FileSystem& files = open_files_.files();
   std::string full_path = resolve_full_path(name, files);
   host::FileOpen opened = files.open_for_reading(find_directory_entry(name, files));
-  if (!opened.ok()) errors::raise_run_time_error(input_open_error(opened.failure));
+  if (!opened.ok()) errors::raise_run_time_error(file_error(FileRequest::kOpenDefinitions, opened.failure));
 
   handle_ = opened.handle;
   identity_ = opened.identity;
@@ -62,7 +62,8 @@ void DefinitionsReader::close() {
   host::FileCondition closed = open_files_.files().close(handle_);
   handle_ = host::kNoHandle;
   open_files_.remove(*this);
-  if (closed != host::FileCondition::kNone) errors::raise_run_time_error(write_error(closed));
+  if (closed != host::FileCondition::kNone)
+    errors::raise_run_time_error(file_error(FileRequest::kTransfer, closed));
 }
 
 // The next byte from the read buffer, refilled a block at a time, or
@@ -81,7 +82,8 @@ inline int DefinitionsReader::take() {
 
 bool DefinitionsReader::refill() {
   host::BlockRead read = open_files_.files().read_block(handle_, std::span(buffer_.data(), block_size_));
-  if (read.failure != host::FileCondition::kNone) errors::raise_run_time_error(read_error(read.failure));
+  if (read.failure != host::FileCondition::kNone)
+    errors::raise_run_time_error(file_error(FileRequest::kTransfer, read.failure));
   fill_ = read.count;
   buffer_[fill_] = 0;  // where run_length() stops
   position_ = 0;
