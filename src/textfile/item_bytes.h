@@ -1,24 +1,8 @@
 // The bytes that matter when DEFS.CON is read item by item, and what each
-// does: the one statement of the item rules. The reader's steps, the scans
-// that skip over ordinary bytes (byte_scan.h) and the trimming all ask
-// these tables, so a changed rule is a changed row.
-//
-//   byte     in a plain item                      in a quoted item   as a blank
-//   NUL      dropped                              dropped            -
-//   TAB      gathered                             gathered           leading
-//   LF       dropped with the line feeds after    gathered           leading
-//            it and a carriage return after those
-//   CR       ends the item; a line feed right     gathered           -
-//            after it belongs to it
-//   Ctrl-Z   ends the data (from a character device it is data)     -
-//   space    gathered                             gathered           space
-//   "        gathered (first: a quoted item)      closes the item    -
-//   comma    ends the item and is used up         gathered           -
-//
-// Every other byte is gathered unchanged wherever it stands. A leading
-// blank is trimmed from the front of the gathered bytes; a space is also
-// skipped before an item and after a closing quote, and trimmed from the
-// end.
+// does: the one statement of the item rules (kItemBytes below). The
+// reader's steps, the scans that skip over ordinary bytes (byte_scan.h) and
+// the trimming all take their bytes from it, so a changed rule is a changed
+// row. Every byte not in the table is gathered unchanged wherever it stands.
 #pragma once
 
 #include <array>
@@ -38,15 +22,15 @@ enum class ByteRole : std::uint8_t {
   kLineFeed,     // dropped with the line feeds after it and a line end after those
   kLineEnd,      // ends the item; a line feed right after it belongs to it
   kSeparator,    // ends the item and is used up
-  kClosesQuote,  // ends the text of a quoted item; it opens one at the start
+  kClosesQuote,  // ends the text of a quoted item; as the first byte (after spaces) it opens one
   kEndsData,     // the end of the data, except from a character device
 };
 
-// What a byte is to the trimming.
+// What a byte is to the trimming of the gathered bytes.
 enum class Blank : std::uint8_t {
   kNone,
   kLeading,  // trimmed from the front only
-  kSpace,    // trimmed from both ends, and skipped before an item
+  kSpace,    // trimmed from both ends; also skipped before an item and after a closing quote
 };
 
 struct ItemByte {
@@ -56,16 +40,19 @@ struct ItemByte {
   Blank blank;
 };
 
+// clang-format off
 inline constexpr std::array<ItemByte, 8> kItemBytes = {{
-    {0x00, ByteRole::kDropped, ByteRole::kDropped, Blank::kNone},       // NUL
-    {0x09, ByteRole::kGathered, ByteRole::kGathered, Blank::kLeading},  // TAB
-    {0x0A, ByteRole::kLineFeed, ByteRole::kGathered, Blank::kLeading},  // LF
-    {0x0D, ByteRole::kLineEnd, ByteRole::kGathered, Blank::kNone},      // CR
-    {0x1A, ByteRole::kEndsData, ByteRole::kEndsData, Blank::kNone},     // Ctrl-Z
-    {0x20, ByteRole::kGathered, ByteRole::kGathered, Blank::kSpace},    // space
-    {0x22, ByteRole::kGathered, ByteRole::kClosesQuote, Blank::kNone},  // double quote
-    {0x2C, ByteRole::kSeparator, ByteRole::kGathered, Blank::kNone},    // comma
+    // byte  in a plain item       in a quoted item        as a blank
+    {0x00,   ByteRole::kDropped,   ByteRole::kDropped,     Blank::kNone},     // NUL
+    {0x09,   ByteRole::kGathered,  ByteRole::kGathered,    Blank::kLeading},  // TAB
+    {0x0A,   ByteRole::kLineFeed,  ByteRole::kGathered,    Blank::kLeading},  // LF
+    {0x0D,   ByteRole::kLineEnd,   ByteRole::kGathered,    Blank::kNone},     // CR
+    {0x1A,   ByteRole::kEndsData,  ByteRole::kEndsData,    Blank::kNone},     // Ctrl-Z
+    {0x20,   ByteRole::kGathered,  ByteRole::kGathered,    Blank::kSpace},    // space
+    {0x22,   ByteRole::kGathered,  ByteRole::kClosesQuote, Blank::kNone},     // double quote
+    {0x2C,   ByteRole::kSeparator, ByteRole::kGathered,    Blank::kNone},     // comma
 }};
+// clang-format on
 
 namespace item_bytes_detail {
 
