@@ -107,12 +107,18 @@ void NamesWriter::flush() {
 // whenever a byte arrives while there is no room.
 void NamesWriter::put(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (room() == 0) flush();
-    std::size_t n = std::min(bytes.size(), room());
+    std::size_t n = std::min(bytes.size(), room_for_next_byte());
     std::memcpy(buffer_.data() + fill_, bytes.data(), n);
     fill_ += n;
     bytes.remove_prefix(n);
   }
+}
+
+// The room for the bytes about to arrive: a full buffer goes out first, as
+// the next byte arrives. Never 0, so put() always moves on.
+std::size_t NamesWriter::room_for_next_byte() {
+  if (room() == 0) flush();
+  return room();
 }
 
 // A line that does not fit the buffer: byte by byte as far as the moments

@@ -67,6 +67,7 @@ class NamesWriter final : public OpenFile {
   // room left: a line that ends exactly at the end of the buffer leaves the
   // block there until the next byte. Both ways of writing a line ask this.
   std::size_t room() const { return kBufferSize - fill_; }
+  std::size_t room_for_next_byte();
 
   void write_line_across_blocks(std::string_view prefix, std::string_view text);
   void flush();
