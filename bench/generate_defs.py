@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Writes a DEFS.CON of an exact size that looks like one a modder keeps.
+"""Writes a DEFS.CON of an exact size, in one of two shapes.
 
-Define lines padded with spaces and TABs, comment lines, empty lines, quoted
-items, items after a comma, CR LF line ends. The file ends on a whole line and
-holds no "// EOF" line, so the converter reads all of it.
+script (the default): one that looks like a modder's. Define lines padded
+with spaces and TABs, comment lines, empty lines, quoted items, items after a
+comma, CR LF line ends. The file ends on a whole line.
 
-Usage: generate_defs.py SIZE_IN_BYTES OUTPUT_PATH
+short: nothing but the shortest lines, "a" CR LF, the most items per byte:
+the cost of each item, with hardly any bytes to gather or write.
+
+Neither holds a "// EOF" line, so the converter reads all of it.
+
+Usage: generate_defs.py [--shape script|short] SIZE_IN_BYTES OUTPUT_PATH
 """
 import random
 import sys
@@ -63,10 +68,30 @@ def write_defs(size: int, path: str) -> None:
         out.write(b"//" + b"-" * (rest - 4) + b"\r\n")
 
 
+def write_short_lines(size: int, path: str) -> None:
+    """Lines of "a" CR LF; a last line of one or two a's without a line end
+    makes up the size."""
+    lines, rest = divmod(size, 3)
+    with open(path, "wb", buffering=1 << 20) as out:
+        chunk = b"a\r\n" * 65536
+        while lines >= 65536:
+            out.write(chunk)
+            lines -= 65536
+        out.write(b"a\r\n" * lines + b"a" * rest)
+
+
+SHAPES = {"script": write_defs, "short": write_short_lines}
+
+
 def main() -> None:
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    shape = "script"
+    if len(args) == 4 and args[0] == "--shape" and args[1] in SHAPES:
+        shape = args[1]
+        args = args[2:]
+    if len(args) != 2:
         raise SystemExit(__doc__)
-    write_defs(int(sys.argv[1]), sys.argv[2])
+    SHAPES[shape](int(args[0]), args[1])
 
 
 if __name__ == "__main__":

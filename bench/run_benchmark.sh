@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Speed and memory of the converter beside the floors it is measured against.
 #
-# For each size it writes a DEFS.CON that looks like a real one (define lines
-# padded with blanks, comments, empty lines, quoted items, CR LF line ends),
-# then runs, with standard input and output redirected, in rounds (each round
+# For each size and shape it writes a DEFS.CON (bench/generate_defs.py):
+# "script" looks like a real one (define lines padded with blanks, comments,
+# empty lines, quoted items, CR LF line ends), "short" holds nothing but
+# lines of "a" CR LF, the most items per byte. Then it runs, with standard input and output redirected, in rounds (each round
 # runs every program once, in the order below, so that all of them see the
 # same state of the machine):
 #   korvidal   the converter (key "a" on standard input, no controlling terminal)
@@ -19,8 +20,10 @@
 # median of the rounds with the smallest and largest beside it.
 #
 # Usage: bench/run_benchmark.sh [--quick] [--sizes "1 64 512"] [--runs N]
+#                               [--shapes "script short"]
 #                               [--dir DIR] [--binary PATH] [--keep]
 #   --sizes   sizes of DEFS.CON in MiB (default "1 64 512")
+#   --shapes  shapes of DEFS.CON (default "script short")
 #   --quick   sizes "1 16", three rounds
 #   --runs    rounds per size (default 9)
 #   --dir     where the files are made (default: $TMPDIR or /tmp); needs
@@ -32,6 +35,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 sizes="1 64 512"
+shapes="script short"
 runs=9
 base_dir="${TMPDIR:-/tmp}"
 binary="$root/build/default/src/korvidal"
@@ -44,6 +48,7 @@ while (($#)); do
     --quick) sizes="1 16"; runs=3 ;;
     --sizes) sizes="$2"; shift ;;
     --runs) runs="$2"; shift ;;
+    --shapes) shapes="$2"; shift ;;
     --dir) base_dir="$2"; shift ;;
     --binary) binary="$2"; shift ;;
     --keep) keep=1 ;;
@@ -58,6 +63,9 @@ binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
 command -v setsid >/dev/null || { echo "setsid (util-linux) is needed to run the converter without a terminal" >&2; exit 2; }
 for size in $sizes; do
   [[ "$size" =~ ^[1-9][0-9]*$ ]] || { echo "sizes are whole MiB: $size" >&2; exit 2; }
+done
+for shape in $shapes; do
+  [[ "$shape" == script || "$shape" == short ]] || { echo "shapes are script and short: $shape" >&2; exit 2; }
 done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "--runs takes a whole number: $runs" >&2; exit 2; }
 
@@ -134,11 +142,12 @@ echo
 # Median, smallest and largest of the numbers on standard input.
 spread() { sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f (%.3f-%.3f)", m, v[1], v[NR] }'; }
 
-printf '%9s  %-9s %10s %10s %10s %12s\n' "DEFS.CON" "program" "wall s" "CPU s" "MiB/s" "peak RSS KiB"
+printf '%16s  %-9s %10s %10s %10s %12s\n' "DEFS.CON" "program" "wall s" "CPU s" "MiB/s" "peak RSS KiB"
 for size in $sizes; do
-  dir="$work/${size}MiB"
+for shape in $shapes; do
+  dir="$work/${size}MiB-$shape"
   mkdir -p "$dir"
-  python3 "$here/generate_defs.py" $((size * 1024 * 1024)) "$dir/DEFS.CON"
+  python3 "$here/generate_defs.py" --shape "$shape" $((size * 1024 * 1024)) "$dir/DEFS.CON"
   printf 'a' >"$dir/key"
   cat "$dir/DEFS.CON" >/dev/null  # into the page cache, for every program alike
 
@@ -166,13 +175,14 @@ for size in $sizes; do
     med_cpu=$(tr ' ' '\n' <<<"${cpus[$program]}" | grep . | median)
     peak=$(tr ' ' '\n' <<<"${rsses[$program]}" | grep . | largest_of)
     label=$program; [[ $program == dd ]] && label=dd-512
-    printf '%5d MiB  %-9s %10.4f %10.4f %10.1f %12s\n' "$size" "$label" "$med_wall" "$med_cpu" \
+    printf '%5d MiB %-6s  %-9s %10.4f %10.4f %10.1f %12s\n' "$size" "$shape" "$label" "$med_wall" "$med_cpu" \
       "$(awk -v s="$size" -v t="$med_wall" 'BEGIN { print s / t }')" "$peak"
   done
-  printf '%5d MiB  korvidal/floor   CPU %s   wall %s\n' "$size" \
+  printf '%5d MiB %-6s  korvidal/floor   CPU %s   wall %s\n' "$size" "$shape" \
     "$(tr ' ' '\n' <<<"$ratio_floor_cpu" | grep . | spread)" "$(tr ' ' '\n' <<<"$ratio_floor_wall" | grep . | spread)"
-  printf '%5d MiB  korvidal/dd-512  CPU %s   wall %s\n' "$size" \
+  printf '%5d MiB %-6s  korvidal/dd-512  CPU %s   wall %s\n' "$size" "$shape" \
     "$(tr ' ' '\n' <<<"$ratio_dd_cpu" | grep . | spread)" "$(tr ' ' '\n' <<<"$ratio_dd_wall" | grep . | spread)"
   unset walls cpus rsses
   rm -rf "$dir"
+done
 done

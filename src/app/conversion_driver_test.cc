@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/testing/memory_program.h"
 #include "app/testing/program_output.h"
+#include "app/texts.h"
 #include "errors/error_report.h"
 #include "textfile/definitions_reader.h"
 #include "textfile/names_writer.h"
@@ -97,6 +99,43 @@ TEST(ConversionDriverTest, WholeFilesGiveTheirNamesHStandardOutputAndExitCode) {
       EXPECT_EQ(run.standard_output, shown(kAllLines));
       EXPECT_EQ(run.exit_code, 0);
     }
+  }
+}
+
+// The write requests on NAMES.H among `events`, as the host logs them.
+std::vector<std::string> names_writes(std::vector<std::string>::const_iterator first,
+                                      std::vector<std::string>::const_iterator last) {
+  std::vector<std::string> writes;
+  for (; first != last; ++first) {
+    if (first->rfind("files: write NAMES.H ", 0) == 0) writes.push_back(*first);
+  }
+  return writes;
+}
+
+std::string names_write_of(std::size_t bytes) {
+  return "files: write NAMES.H " + std::to_string(bytes) + " -> " + std::to_string(bytes);
+}
+
+TEST(ConversionDriverTest, WholeFilesReachNamesHInBlocksWhileConvertingAndTheLastBytesAtTheEnd) {
+  // A block goes out when the byte after it arrives: during the conversion
+  // NAMES.H receives every block but the one with its last byte, which goes
+  // out after the closing lines or the report.
+  for (const textfile::testing::WholeFileCase& c : textfile::testing::whole_file_cases().cases) {
+    SCOPED_TRACE(c.name);
+    MemoryProgram program;
+    program.files.add_file("DEFS.CON", c.defs);
+    program.run();
+    const std::vector<std::string>& events = program.log.events();
+    auto converting =
+        std::find(events.begin(), events.end(), "stdout: " + std::string(text::kConverting) + "\r\n");
+    ASSERT_NE(converting, events.end());
+    auto ending = std::find_if(converting + 1, events.end(),
+                               [](const std::string& e) { return e.rfind("stdout: ", 0) == 0; });
+    ASSERT_NE(ending, events.end());
+    std::size_t total = kNamesHeaders.size() + c.names.size();
+    std::size_t blocks = (total - 1) / 512;
+    EXPECT_EQ(names_writes(converting, ending), std::vector<std::string>(blocks, names_write_of(512)));
+    EXPECT_EQ(names_writes(ending, events.end()), std::vector<std::string>{names_write_of(total - blocks * 512)});
   }
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/statement_locations.h"
@@ -172,6 +173,31 @@ TEST(ProgramTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
             report(program, error::kDiskFull, location::kNormalEnd) + kExitPrompt);
   EXPECT_EQ(program.terminal.row_text(8).substr(0, 32), "for LameDuke and my Vellumark TC");
   EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 20));
+}
+
+TEST(ProgramTest, RedirectedStandardOutputTakesEachLineAndEachReportInOneWrite) {
+  std::vector<std::string> lines;
+  for (std::string_view line : app::testing::kShownLines) lines.push_back(std::string(line) + "\r\n");
+  auto first_lines = [&](std::size_t count) {
+    return std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count));
+  };
+
+  MemoryProgram converted;
+  converted.system.environment["NO87"] = "word";
+  converted.files.add_file("DEFS.CON", "define A 1\r\n");
+  EXPECT_EQ(converted.run(), 0);
+  std::vector<std::string> writes = first_lines(kAllLines);
+  writes.insert(writes.begin(), "word\r\n");
+  EXPECT_EQ(converted.standard.output_writes, writes);
+
+  MemoryProgram failed;
+  failed.files.add_file("DEFS.CON", "define A 1\r\n   ");  // 62 after the first item
+  failed.files.limit_space(10);                            // 61 when NAMES.H is written out
+  EXPECT_EQ(failed.run(), error::kInputPastEndOfFile);
+  writes = first_lines(kUpToConverting);
+  writes.push_back(report(failed, error::kInputPastEndOfFile, location::kReadItem));
+  writes.push_back(report(failed, error::kDiskFull, location::kReadItem));
+  EXPECT_EQ(failed.standard.output_writes, writes);
 }
 
 TEST(ProgramTest, No87EntryIsEchoedBeforeAnythingElse) {

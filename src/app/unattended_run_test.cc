@@ -10,7 +10,6 @@
 #include "app/testing/program_output.h"
 #include "app/texts.h"
 #include "errors/error_report.h"
-#include "textfile/file_errors.h"
 #include "textfile/testing/whole_file_cases.h"
 
 namespace korvidal::app {
@@ -205,10 +204,9 @@ TEST(UnattendedRunTest, CheckFailuresOnNamesHAreReported) {
   const std::vector<Case> cases = {
       {"open refused", Request::kOpenRead, FileCondition::kAccessRefused, error::kPathFileAccessError,
        location::kOpenNames},
-      {"open locked", Request::kOpenRead, FileCondition::kSharingConflict,
-       textfile::input_open_error(FileCondition::kSharingConflict), location::kOpenNames},
-      {"read fails", Request::kRead, FileCondition::kHardwareFault,
-       textfile::read_error(FileCondition::kHardwareFault), location::kOpenNames},
+      {"open locked", Request::kOpenRead, FileCondition::kSharingConflict, error::kPermissionDenied,
+       location::kOpenNames},
+      {"read fails", Request::kRead, FileCondition::kHardwareFault, error::kDeviceIoError, location::kOpenNames},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

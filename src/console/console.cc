@@ -5,19 +5,11 @@
 
 namespace korvidal::console {
 
-namespace {
-
-void write_each_byte(host::StandardHandles& standard, std::string_view bytes) {
-  for (char c : bytes) standard.write_output_byte(static_cast<std::uint8_t>(c));
-}
-
-}  // namespace
-
 Console::Console(host::StandardHandles& standard, host::Screen& screen, host::Keyboard& keyboard,
                  host::TerminalSession& terminal, host::SystemServices& system)
     : standard_(standard), screen_(screen), keyboard_(keyboard), terminal_(terminal), system_(system) {}
 
-void Console::show_before_start(std::string_view bytes) { write_each_byte(standard_, bytes); }
+void Console::show_before_start(std::string_view bytes) { standard_.write_output(bytes); }
 
 void Console::start() {
   output_redirected_ = !standard_.output_is_console();
@@ -71,7 +63,7 @@ void Console::show_report(std::string_view bytes) {
   if (screen_writer_) {
     screen_.write_direct(bytes);
   } else {
-    write_each_byte(standard_, bytes);
+    standard_.write_output(bytes);
   }
 }
 

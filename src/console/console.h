@@ -8,7 +8,7 @@
 //
 // The error reports and the exit prompt are not message lines: they go out
 // as the system's own console output, at the cursor, when the lines go to
-// the screen, and byte by byte to standard output otherwise.
+// the screen, and to standard output otherwise, each in one write.
 #pragma once
 
 #include <memory>
@@ -33,7 +33,7 @@ class Console {
   Console(host::StandardHandles& standard, host::Screen& screen, host::Keyboard& keyboard,
           host::TerminalSession& terminal, host::SystemServices& system);
 
-  // Writes `bytes` byte by byte to standard output before start(): the
+  // Writes `bytes` to standard output before start(), in one write: the
   // program's first output, which comes before the terminal is prepared.
   void show_before_start(std::string_view bytes);
 

@@ -1,9 +1,11 @@
 // Standard input and standard output as the program sees them: whether each
-// is the console, one byte read at a time, one byte written at a time.
+// is the console, one byte read at a time, and output written unbuffered,
+// each piece in one request as far as the host allows.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace korvidal::host {
 
@@ -20,9 +22,10 @@ class StandardHandles {
   // read counts as the end.
   virtual std::optional<std::uint8_t> read_input_byte() = 0;
 
-  // Writes one byte to standard output at once, unbuffered. A failed or
-  // refused write loses the byte and is otherwise ignored.
-  virtual void write_output_byte(std::uint8_t byte) = 0;
+  // Writes `bytes` to standard output at once, unbuffered: all of them are
+  // out, or lost, when it returns. A failed or refused write loses the bytes
+  // not yet out and is otherwise ignored.
+  virtual void write_output(std::string_view bytes) = 0;
 };
 
 }  // namespace korvidal::host

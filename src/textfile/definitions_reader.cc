@@ -17,15 +17,7 @@ namespace {
 // What take() answers at the end of data.
 constexpr int kEndOfData = -1;
 
-constexpr int kCr = 0x0D;
-constexpr int kLf = 0x0A;
-constexpr int kSpace = 0x20;
-constexpr int kTab = 0x09;
-constexpr int kQuote = 0x22;
-constexpr int kComma = 0x2C;
-constexpr int kNul = 0x00;
-
-constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
+constexpr std::uint64_t kEightSpaces = 0x0101010101010101 * kSpaceByte;
 
 // How many of eight bytes, from the last back, are spaces, given the eight
 // bytes with every space turned into a zero byte (their value ^ kEightSpaces).
@@ -49,7 +41,7 @@ void DefinitionsReader::open(std::string_view name) {
   host::FileSystem& files = open_files_.files();
   std::string full_path = resolve_full_path(name, files);
   host::FileOpen opened = files.open_for_reading(find_directory_entry(name, files));
-  if (!opened.ok()) errors::raise_run_time_error(input_open_error(opened.failure));
+  if (!opened.ok()) errors::raise_run_time_error(file_error(FileRequest::kOpenDefinitions, opened.failure));
 
   handle_ = opened.handle;
   identity_ = opened.identity;
@@ -70,7 +62,8 @@ void DefinitionsReader::close() {
   host::FileCondition closed = open_files_.files().close(handle_);
   handle_ = host::kNoHandle;
   open_files_.remove(*this);
-  if (closed != host::FileCondition::kNone) errors::raise_run_time_error(write_error(closed));
+  if (closed != host::FileCondition::kNone)
+    errors::raise_run_time_error(file_error(FileRequest::kTransfer, closed));
 }
 
 // The next byte from the read buffer, refilled a block at a time, or
@@ -79,7 +72,7 @@ inline int DefinitionsReader::take() {
   if (!data_remaining_) return kEndOfData;
   if (position_ == fill_ && !refill()) return kEndOfData;
   int byte = buffer_[position_++];
-  if (byte == kCtrlZ && ctrl_z_ends_data_) {
+  if (byte == kDataEndByte && ctrl_z_ends_data_) {
     --position_;
     data_remaining_ = false;
     return kEndOfData;
@@ -89,7 +82,8 @@ inline int DefinitionsReader::take() {
 
 bool DefinitionsReader::refill() {
   host::BlockRead read = open_files_.files().read_block(handle_, std::span(buffer_.data(), block_size_));
-  if (read.failure != host::FileCondition::kNone) errors::raise_run_time_error(read_error(read.failure));
+  if (read.failure != host::FileCondition::kNone)
+    errors::raise_run_time_error(file_error(FileRequest::kTransfer, read.failure));
   fill_ = read.count;
   buffer_[fill_] = 0;  // where run_length() stops
   position_ = 0;
@@ -100,7 +94,7 @@ bool DefinitionsReader::refill() {
   return true;
 }
 
-void DefinitionsReader::make_room(std::size_t count) {
+void DefinitionsReader::grow_item(std::size_t count) {
   if (count > kMaxGathered - gathered_) {
     // The bytes up to the limit count as gathered; the next one is too many.
     errors::raise_run_time_error(errors::error::kIllegalFunctionCall);
@@ -127,42 +121,62 @@ inline void DefinitionsReader::gather_byte(int byte) {
 // that the item treats in a way of its own, or the end of the buffer: each
 // is a byte that take() would have delivered. Whatever ends the run is left
 // for take().
+//
+// A run shorter than one step of the scan is copied as that whole step when
+// the item has room for it: the bytes after the run are readable (the scan
+// read them) and land past the gathered bytes, where nothing counts.
 template <RunKind kind>
 inline void DefinitionsReader::gather_run() {
   const std::uint8_t* first = buffer_.data() + position_;
   std::size_t count = run_length<kind>(first);
-  gather(first, count);
+  if (count < kScanStep && item_.size() - gathered_ >= kScanStep) {
+    std::memcpy(item_.data() + gathered_, first, kScanStep);
+    gathered_ += count;
+  } else {
+    gather(first, count);
+  }
   position_ += count;
+}
+
+// The usual end of a line, the line end and its line feed both in the
+// buffer right after a run, taken at once, as take() would take them.
+inline bool DefinitionsReader::took_line_end() {
+  if (fill_ - position_ < 2 || buffer_[position_] != kLineEndByte || buffer_[position_ + 1] != kLineFeedByte) {
+    return false;
+  }
+  position_ += 2;
+  return true;
 }
 
 // Gathers a plain item from `byte` on.
 inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
   for (;;) {
-    switch (byte) {
-      case kEndOfData: return PlainEnd::kAtEndOfData;
-      case kCr: return PlainEnd::kAtCarriageReturn;
-      case kComma: return PlainEnd::kAtComma;
-      case kNul: break;
-      case kLf:
-        // Line feeds are dropped, together with the carriage return that may
-        // follow them: a line feed never ends an item.
+    if (byte == kEndOfData) return PlainEnd::kAtEndOfData;
+    ByteRole what = role<RunKind::kPlain>(static_cast<std::uint8_t>(byte));
+    if (what == ByteRole::kGathered) [[likely]] {
+      give_back();  // the run begins with it
+      gather_run<RunKind::kPlain>();
+      if (took_line_end()) return PlainEnd::kAfterLineEnd;
+      byte = take();
+      continue;
+    }
+    switch (what) {
+      case ByteRole::kLineEnd: return PlainEnd::kAtCarriageReturn;
+      case ByteRole::kSeparator: return PlainEnd::kAtComma;
+      case ByteRole::kDropped: break;
+      case ByteRole::kLineFeed:
+        // Dropped with the line feeds after it, and with the line end that
+        // may follow them: a line feed never ends an item.
         do byte = take();
-        while (byte == kLf);
-        if (byte == kCr) break;
+        while (byte == kLineFeedByte);
+        if (byte == kLineEndByte) break;
         continue;
-      default:
-        if (byte == kCtrlZ) {
-          gather_byte(byte);  // data from a character device
-        } else {
-          give_back();  // the run begins with it
-        }
+      case ByteRole::kEndsData:  // take() delivers it only from a character device: data
+      case ByteRole::kGathered:
+      case ByteRole::kClosesQuote:
+        gather_byte(byte);
         gather_run<RunKind::kPlain>();
-        // The usual end of a line, a carriage return and its line feed both
-        // in the buffer, is taken here at once, as take() would take them.
-        if (fill_ - position_ >= 2 && buffer_[position_] == kCr && buffer_[position_ + 1] == kLf) {
-          position_ += 2;
-          return PlainEnd::kAfterLineEnd;
-        }
+        if (took_line_end()) return PlainEnd::kAfterLineEnd;
         break;
     }
     byte = take();
@@ -172,30 +186,34 @@ inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
 // Gathers the text of a quoted item up to its closing quote or the end.
 void DefinitionsReader::gather_quoted() {
   for (int byte = take(); byte != kEndOfData; byte = take()) {
-    if (byte == kQuote) return;
-    if (byte != kNul) {
-      gather_byte(byte);
-      gather_run<RunKind::kQuoted>();
+    switch (role<RunKind::kQuoted>(static_cast<std::uint8_t>(byte))) {
+      case ByteRole::kClosesQuote: return;
+      case ByteRole::kDropped: break;
+      default:
+        gather_byte(byte);
+        gather_run<RunKind::kQuoted>();
+        break;
     }
   }
 }
 
-// After a carriage return: a line feed directly after it belongs to it.
+// After a line end: a line feed directly after it belongs to it.
 void DefinitionsReader::finish_line_end() {
   int byte = take();
-  if (byte != kEndOfData && byte != kLf) give_back();
+  if (byte != kEndOfData && byte != kLineFeedByte) give_back();
 }
 
-// After a closing quote or the end of data: spaces, then what ends the item.
+// After a closing quote or the end of data: spaces, then what ends the item
+// as it would end a plain one; anything else begins the next item.
 void DefinitionsReader::finish_after_text() {
   int byte = take();
-  while (byte == kSpace) byte = take();
-  if (byte == kEndOfData || byte == kComma) return;
-  if (byte == kCr) {
-    finish_line_end();
-    return;
+  while (byte == kSpaceByte) byte = take();
+  if (byte == kEndOfData) return;
+  switch (role<RunKind::kPlain>(static_cast<std::uint8_t>(byte))) {
+    case ByteRole::kSeparator: return;
+    case ByteRole::kLineEnd: finish_line_end(); return;
+    default: give_back(); return;
   }
-  give_back();
 }
 
 // The item within the gathered bytes: leading spaces, TABs and line feeds
@@ -205,10 +223,10 @@ inline std::string_view DefinitionsReader::trimmed() const {
   const char* text = item_.data();
   std::size_t first = 0;
   std::size_t end = gathered_;
-  while (first < end && (text[first] == kSpace || text[first] == kTab || text[first] == kLf)) ++first;
+  while (first < end && blank(static_cast<std::uint8_t>(text[first])) != Blank::kNone) ++first;
   if (first == end) return {};
-  if (text[first] == kQuote) {
-    const void* close = std::memchr(text + first + 1, kQuote, end - first - 1);
+  if (text[first] == static_cast<char>(kQuoteByte)) {
+    const void* close = std::memchr(text + first + 1, kQuoteByte, end - first - 1);
     std::size_t stop = close == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(close) - text);
     return {text + first + 1, stop - first - 1};
   }
@@ -225,17 +243,17 @@ inline std::string_view DefinitionsReader::trimmed() const {
     }
     end -= 8;
   }
-  while (text[end - 1] == kSpace) --end;
+  while (text[end - 1] == static_cast<char>(kSpaceByte)) --end;
   return {text + first, end - first};
 }
 
 std::string_view DefinitionsReader::read_item() {
   int byte = take();
-  while (byte == kSpace) byte = take();
+  while (byte == kSpaceByte) byte = take();
   if (byte == kEndOfData) errors::raise_run_time_error(errors::error::kInputPastEndOfFile);
 
   gathered_ = 0;
-  if (byte == kQuote) {
+  if (byte == kQuoteByte) {
     gather_byte(byte);
     gather_quoted();
     finish_after_text();

@@ -17,6 +17,7 @@
 
 #include "host/file_system.h"
 #include "textfile/byte_scan.h"
+#include "textfile/item_bytes.h"
 #include "textfile/open_files.h"
 
 namespace korvidal::textfile {
@@ -48,7 +49,9 @@ class DefinitionsReader final : public OpenFile {
   bool end_of_data_test() {
     // A byte waiting in the buffer that does not end the data answers at
     // once; the driver asks after every item.
-    if (data_remaining_ && position_ < fill_ && (buffer_[position_] != kCtrlZ || !ctrl_z_ends_data_)) return false;
+    if (data_remaining_ && position_ < fill_ && (buffer_[position_] != kDataEndByte || !ctrl_z_ends_data_)) {
+      return false;
+    }
     return end_of_data_at_buffer_end();
   }
 
@@ -68,8 +71,6 @@ class DefinitionsReader final : public OpenFile {
   // (used up), or at the end of data.
   enum class PlainEnd : std::uint8_t { kAtCarriageReturn, kAfterLineEnd, kAtComma, kAtEndOfData };
 
-  static constexpr std::uint8_t kCtrlZ = 0x1A;
-
   bool end_of_data_at_buffer_end();
   int take();
   void give_back() { --position_; }
@@ -78,7 +79,13 @@ class DefinitionsReader final : public OpenFile {
   void gather_run();
   void gather_byte(int byte);
   void gather(const std::uint8_t* bytes, std::size_t count);
-  void make_room(std::size_t count);
+  // Room in item_ for `count` more gathered bytes; item_ never grows past
+  // the limit, so a gather that fits needs no other check.
+  void make_room(std::size_t count) {
+    if (count > item_.size() - gathered_) grow_item(count);
+  }
+  void grow_item(std::size_t count);
+  bool took_line_end();
   PlainEnd gather_plain(int byte);
   void gather_quoted();
   void finish_line_end();

@@ -1,60 +1,52 @@
 #include "textfile/file_errors.h"
 
+#include <array>
+#include <cstddef>
+
 #include "textfile/hardware_errors.h"
 
 namespace korvidal::textfile {
+namespace {
+
 namespace e = errors::error;
 
-ErrorCode input_open_error(FileCondition condition) {
+constexpr ErrorCode kNotFound = e::kFileNotFound;            // 53 "File not found"
+constexpr ErrorCode kTooMany = e::kTooManyFiles;             // 67 "Too many files"
+constexpr ErrorCode kAccessError = e::kPathFileAccessError;  // 75 "Path/File access error"
+constexpr ErrorCode kNoPath = e::kPathNotFound;              // 76 "Path not found"
+
+using ByRequest = std::array<ErrorCode, 5>;  // in the order of FileRequest
+
+struct Row {
+  FileCondition condition;
+  ByRequest error;
+};
+
+using C = FileCondition;
+
+// clang-format off
+//                                open           open           create         open NAMES.H   read, write,
+//                                DEFS.CON       NAMES.H        NAMES.H        again          cut, close
+constexpr std::array<Row, 5> kTable = {{
+    {C::kPathMissing,   ByRequest{kNoPath,       kNoPath,       kNotFound,     kNotFound,     kAccessError}},
+    {C::kFileMissing,   ByRequest{kNotFound,     kTooMany,      kNotFound,     kNotFound,     kAccessError}},
+    {C::kAccessRefused, ByRequest{kAccessError,  kAccessError,  kAccessError,  kAccessError,  kAccessError}},
+    {C::kUnknown,       ByRequest{kNotFound,     kAccessError,  kTooMany,      kAccessError,  kAccessError}},
+    {C::kNoRoom,        ByRequest{kNotFound,     kTooMany,      kTooMany,      kTooMany,      kAccessError}},
+}};
+// Any other condition (no free file handle, and the rest):
+constexpr ByRequest kOtherwise = {kNotFound,     kTooMany,      kTooMany,      kTooMany,      kAccessError};
+// clang-format on
+
+}  // namespace
+
+ErrorCode file_error(FileRequest request, FileCondition condition) {
   if (auto hardware = hardware_error(condition)) return *hardware;
-  switch (condition) {
-    case FileCondition::kPathMissing: return e::kPathNotFound;
-    case FileCondition::kAccessRefused: return e::kPathFileAccessError;
-    default: return e::kFileNotFound;  // missing, no free handle, the rest
+  auto column = static_cast<std::size_t>(request);
+  for (const Row& row : kTable) {
+    if (row.condition == condition) return row.error[column];
   }
-}
-
-ErrorCode read_error(FileCondition condition) {
-  if (auto hardware = hardware_error(condition)) return *hardware;
-  return e::kPathFileAccessError;
-}
-
-ErrorCode output_open_error(FileCondition condition) {
-  if (auto hardware = hardware_error(condition)) return *hardware;
-  switch (condition) {
-    case FileCondition::kPathMissing: return e::kPathNotFound;
-    case FileCondition::kAccessRefused:
-    case FileCondition::kUnknown: return e::kPathFileAccessError;
-    default: return e::kTooManyFiles;  // no free handle, the rest
-  }
-}
-
-ErrorCode output_create_error(FileCondition condition) {
-  if (auto hardware = hardware_error(condition)) return *hardware;
-  switch (condition) {
-    case FileCondition::kNoRoom:  // the directory can take no further entry
-    case FileCondition::kUnknown: return e::kTooManyFiles;
-    case FileCondition::kAccessRefused: return e::kPathFileAccessError;
-    case FileCondition::kFileMissing:
-    case FileCondition::kPathMissing: return e::kFileNotFound;
-    default: return e::kTooManyFiles;
-  }
-}
-
-ErrorCode output_reopen_error(FileCondition condition) {
-  if (auto hardware = hardware_error(condition)) return *hardware;
-  switch (condition) {
-    case FileCondition::kAccessRefused:
-    case FileCondition::kUnknown: return e::kPathFileAccessError;
-    case FileCondition::kFileMissing:
-    case FileCondition::kPathMissing: return e::kFileNotFound;
-    default: return e::kTooManyFiles;
-  }
-}
-
-ErrorCode write_error(FileCondition condition) {
-  if (auto hardware = hardware_error(condition)) return *hardware;
-  return e::kPathFileAccessError;
+  return kOtherwise[column];
 }
 
 }  // namespace korvidal::textfile

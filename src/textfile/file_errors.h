@@ -1,7 +1,9 @@
-// Which run-time error each failed file request raises. One function per
-// kind of request; each maps a hardware condition first (hardware_errors.h),
-// then the conditions its own request can meet.
+// Which run-time error a failed file request raises: a hardware condition
+// gives its own error whatever the request (hardware_errors.h); every other
+// condition is looked up in one table of request and condition.
 #pragma once
+
+#include <cstdint>
 
 #include "errors/run_time_error.h"
 #include "host/file_system.h"
@@ -11,17 +13,15 @@ namespace korvidal::textfile {
 using errors::ErrorCode;
 using host::FileCondition;
 
-// Opening DEFS.CON for reading.
-ErrorCode input_open_error(FileCondition condition);
-// Reading a block of DEFS.CON.
-ErrorCode read_error(FileCondition condition);
-// The first open of NAMES.H for writing (an existing file).
-ErrorCode output_open_error(FileCondition condition);
-// Creating a missing NAMES.H.
-ErrorCode output_create_error(FileCondition condition);
-// Opening NAMES.H again after creating it.
-ErrorCode output_reopen_error(FileCondition condition);
-// A refused write, cut or close of NAMES.H (a short write is 61 by itself).
-ErrorCode write_error(FileCondition condition);
+// The file requests whose failures are reported, by what they ask for.
+enum class FileRequest : std::uint8_t {
+  kOpenDefinitions,  // opening DEFS.CON for reading (and NAMES.H, for a check)
+  kOpenNames,        // the first open of NAMES.H for writing (an existing file)
+  kCreateNames,      // creating a missing NAMES.H
+  kReopenNames,      // opening NAMES.H again after creating it
+  kTransfer,         // a read of DEFS.CON; a write, cut or close (a short write is 61 by itself)
+};
+
+ErrorCode file_error(FileRequest request, FileCondition condition);
 
 }  // namespace korvidal::textfile

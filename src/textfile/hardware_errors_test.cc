@@ -16,9 +16,8 @@ using host::FileCondition;
 // that this table serves, the same error for a hardware condition whatever
 // the request, before the request's own mapping.
 TEST(HardwareErrorsTest, AHardwareConditionGivesItsErrorWhateverTheRequest) {
-  using Mapping = errors::ErrorCode (*)(FileCondition);
-  const Mapping mappings[] = {input_open_error,    read_error,          output_open_error,
-                              output_create_error, output_reopen_error, write_error};
+  const FileRequest requests[] = {FileRequest::kOpenDefinitions, FileRequest::kOpenNames,
+                                  FileRequest::kCreateNames, FileRequest::kReopenNames, FileRequest::kTransfer};
   int hardware = 0;
   for (int value = static_cast<int>(FileCondition::kNone); value <= static_cast<int>(FileCondition::kUnknown);
        ++value) {
@@ -27,7 +26,7 @@ TEST(HardwareErrorsTest, AHardwareConditionGivesItsErrorWhateverTheRequest) {
     std::optional<errors::ErrorCode> error = hardware_error(condition);
     if (!error) continue;
     ++hardware;
-    for (Mapping mapping : mappings) EXPECT_EQ(mapping(condition), *error);
+    for (FileRequest request : requests) EXPECT_EQ(file_error(request, condition), *error);
   }
   // The conditions a PC reports through its critical-error handler.
   EXPECT_EQ(hardware, 9);

@@ -33,7 +33,7 @@ void NamesComparison::open(std::string_view name) {
     file_ended_ = true;
     return;
   }
-  if (!opened.ok()) errors::raise_run_time_error(input_open_error(opened.failure));
+  if (!opened.ok()) errors::raise_run_time_error(file_error(FileRequest::kOpenDefinitions, opened.failure));
 
   handle_ = opened.handle;
   identity_ = opened.identity;
@@ -78,7 +78,8 @@ void NamesComparison::compare(std::string_view bytes) {
 bool NamesComparison::refill() {
   if (file_ended_) return false;
   host::BlockRead read = open_files_.files().read_block(handle_, std::span(buffer_.data(), buffer_.size()));
-  if (read.failure != host::FileCondition::kNone) errors::raise_run_time_error(read_error(read.failure));
+  if (read.failure != host::FileCondition::kNone)
+    errors::raise_run_time_error(file_error(FileRequest::kTransfer, read.failure));
   fill_ = read.count;
   position_ = 0;
   file_ended_ = read.count == 0;
@@ -95,7 +96,8 @@ void NamesComparison::close() {
   host::FileCondition closed = open_files_.files().close(handle_);
   handle_ = host::kNoHandle;
   open_files_.remove(*this);
-  if (closed != host::FileCondition::kNone) errors::raise_run_time_error(read_error(closed));
+  if (closed != host::FileCondition::kNone)
+    errors::raise_run_time_error(file_error(FileRequest::kTransfer, closed));
 }
 
 }  // namespace korvidal::textfile

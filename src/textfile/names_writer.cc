@@ -22,12 +22,12 @@ void raise(errors::ErrorCode code) { errors::raise_run_time_error(code); }
 FileOpen open_or_create(host::FileSystem& files, const std::string& entry) {
   FileOpen opened = files.open_for_writing(entry);
   if (opened.ok()) return opened;
-  if (opened.failure != FileCondition::kFileMissing) raise(output_open_error(opened.failure));
+  if (opened.failure != FileCondition::kFileMissing) raise(file_error(FileRequest::kOpenNames, opened.failure));
 
   FileCondition created = files.create_empty(entry);
-  if (created != FileCondition::kNone) raise(output_create_error(created));
+  if (created != FileCondition::kNone) raise(file_error(FileRequest::kCreateNames, created));
   opened = files.open_for_writing(entry);
-  if (!opened.ok()) raise(output_reopen_error(opened.failure));
+  if (!opened.ok()) raise(file_error(FileRequest::kReopenNames, opened.failure));
   return opened;
 }
 
@@ -78,7 +78,7 @@ void NamesWriter::flush() {
     // Only an ordinary file has old contents to cut; a device takes bytes.
     if (kind_ == host::FileKind::kRegular) {
       FileCondition cut = files.cut_to_length(handle_, 0);
-      if (cut != FileCondition::kNone) raise(write_error(cut));
+      if (cut != FileCondition::kNone) raise(file_error(FileRequest::kTransfer, cut));
     }
   }
   if (count == 0) return;
@@ -98,21 +98,27 @@ void NamesWriter::flush() {
     // after the last whole one. The failure of the write is what is
     // reported, whether this cut works or not.
     if (written.accepted > 0 && kind_ == host::FileKind::kRegular) files.cut_to_length(handle_, length_);
-    raise(write_error(written.failure));
+    raise(file_error(FileRequest::kTransfer, written.failure));
   }
   length_ += written.accepted;
 }
 
 // The same as storing each byte in turn, writing the buffer out first
-// whenever a byte arrives while it is full.
+// whenever a byte arrives while there is no room.
 void NamesWriter::put(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (fill_ == kBufferSize) flush();
-    std::size_t n = std::min(bytes.size(), kBufferSize - fill_);
+    std::size_t n = std::min(bytes.size(), room_for_next_byte());
     std::memcpy(buffer_.data() + fill_, bytes.data(), n);
     fill_ += n;
     bytes.remove_prefix(n);
   }
+}
+
+// The room for the bytes about to arrive: a full buffer goes out first, as
+// the next byte arrives. Never 0, so put() always moves on.
+std::size_t NamesWriter::room_for_next_byte() {
+  if (room() == 0) flush();
+  return room();
 }
 
 // A line that does not fit the buffer: byte by byte as far as the moments
@@ -127,7 +133,7 @@ void NamesWriter::close() {
   flush();
   FileCondition closed = open_files_.files().close(handle_);
   release();
-  if (closed != FileCondition::kNone) raise(write_error(closed));
+  if (closed != FileCondition::kNone) raise(file_error(FileRequest::kTransfer, closed));
 }
 
 }  // namespace korvidal::textfile

@@ -36,11 +36,11 @@ class NamesWriter final : public OpenFile {
   // Appends `prefix`, then `text`, then CR LF to the output.
   void write_line(std::string_view prefix, std::string_view text) {
     std::size_t length = prefix.size() + text.size() + 2;
-    if (length > kBufferSize - fill_) {
+    if (length > room()) {
       write_line_across_blocks(prefix, text);
       return;
     }
-    // The whole line fits: no byte of it arrives while the buffer is full.
+    // The whole line fits the room: no block is due within it.
     // The prefix is a byte or none, too short to be worth a call of memcpy.
     std::uint8_t* to = buffer_.data() + fill_;
     for (char byte : prefix) *to++ = static_cast<std::uint8_t>(byte);
@@ -62,6 +62,13 @@ class NamesWriter final : public OpenFile {
   const host::FileIdentity& identity() const override { return identity_; }
 
  private:
+  // How many bytes may still arrive before a block goes out. A block goes
+  // out only when a byte arrives while the buffer is full, that is, with no
+  // room left: a line that ends exactly at the end of the buffer leaves the
+  // block there until the next byte. Both ways of writing a line ask this.
+  std::size_t room() const { return kBufferSize - fill_; }
+  std::size_t room_for_next_byte();
+
   void write_line_across_blocks(std::string_view prefix, std::string_view text);
   void flush();
   void put(std::string_view bytes);

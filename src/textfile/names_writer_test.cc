@@ -131,6 +131,49 @@ TEST_F(NamesWriterTest, BlocksReachTheFileOnlyWhenAByteArrivesAtAFullBuffer) {
   }
 }
 
+TEST_F(NamesWriterTest, LineThatEndsOnABlockBoundaryLeavesThatBlockUntilTheNextByte) {
+  // Lines by their length with the line end; the ones that cross a boundary
+  // take the other way into the buffer than those that fit.
+  const std::vector<std::vector<std::size_t>> cases = {
+      {424, 600},       // crosses the first boundary and ends on the second
+      {1024},           // from the start to the second boundary
+      {511, 513},       // crosses by one byte, ends on the second
+      {100, 1436, 3},   // crosses two boundaries, ends on the third, then one more line
+      {512, 512, 512},  // each fits exactly
+      {510, 4, 2},      // its line end across the boundary, then an empty line
+  };
+  for (const std::vector<std::size_t>& lines : cases) {
+    for (bool prefixed : {false, true}) {
+      SCOPED_TRACE(testing::PrintToString(lines) + (prefixed ? " with a prefix" : ""));
+      Writing w;
+      w.writer.open("NAMES.H");
+      std::string all;
+      for (std::size_t length : lines) {
+        bool with_prefix = prefixed && length >= 3;
+        std::string text(length - 2 - (with_prefix ? 1 : 0), static_cast<char>('a' + all.size() % 26));
+        if (with_prefix) {
+          w.writer.write_line("#", text);
+          all += "#" + text + "\r\n";
+        } else {
+          w.writer.write_line(text);
+          all += text + "\r\n";
+        }
+        // Only the blocks before the last byte so far have gone out.
+        std::size_t blocks = (all.size() - 1) / 512;
+        EXPECT_EQ(write_sizes(w.files), std::vector<std::size_t>(blocks, 512))
+            << "after " << all.size() << " bytes";
+        EXPECT_EQ(w.files.contents("NAMES.H"), all.substr(0, blocks * 512));
+      }
+      w.open_files.close_all();
+      std::size_t blocks = (all.size() - 1) / 512;
+      std::vector<std::size_t> writes(blocks, 512);
+      writes.push_back(all.size() - blocks * 512);
+      EXPECT_EQ(write_sizes(w.files), writes);
+      EXPECT_EQ(w.files.contents("NAMES.H"), all);
+    }
+  }
+}
+
 TEST_F(NamesWriterTest, NewFileIsCreatedClosedAndOpenedAgainThenCutBeforeItsFirstByte) {
   open_names();
   write_output_of(600);

@@ -13,9 +13,10 @@ std::optional<std::uint8_t> MemoryStandardHandles::read_input_byte() {
   return byte;
 }
 
-void MemoryStandardHandles::write_output_byte(std::uint8_t byte) {
-  output += static_cast<char>(byte);
-  output_events_.write(std::string(1, static_cast<char>(byte)));
+void MemoryStandardHandles::write_output(std::string_view bytes) {
+  output += bytes;
+  output_writes.emplace_back(bytes);
+  output_events_.write(bytes);
 }
 
 }  // namespace korvidal::host::memory

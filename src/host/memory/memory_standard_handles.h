@@ -1,9 +1,12 @@
-// Standard input and output for tests: input from a string, output into one.
-// Every byte read and written is also an event of the host's log.
+// Standard input and output for tests: input from a string, output into one,
+// with each write request kept apart too. Every byte read and written is
+// also an event of the host's log.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/memory/event_log.h"
 #include "host/standard_handles.h"
@@ -16,15 +19,16 @@ class MemoryStandardHandles final : public StandardHandles {
   MemoryStandardHandles() : MemoryStandardHandles(std::make_unique<EventLog>()) {}
   explicit MemoryStandardHandles(EventLog& log) : log_(log), output_events_(log, "stdout: ") {}
 
-  std::string input;            // what standard input still holds
-  std::string output;           // everything written to standard output
-  bool output_console = false;  // whether standard output is the console
+  std::string input;                       // what standard input still holds
+  std::string output;                      // everything written to standard output
+  std::vector<std::string> output_writes;  // the bytes of each write request, in order
+  bool output_console = false;             // whether standard output is the console
   bool input_console = false;
 
   bool output_is_console() override { return output_console; }
   bool input_is_console() override { return input_console; }
   std::optional<std::uint8_t> read_input_byte() override;
-  void write_output_byte(std::uint8_t byte) override;
+  void write_output(std::string_view bytes) override;
 
  private:
   explicit MemoryStandardHandles(std::unique_ptr<EventLog> own)

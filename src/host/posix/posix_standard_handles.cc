@@ -45,10 +45,11 @@ std::optional<std::uint8_t> PosixStandardHandles::read_input_byte() {
   return std::nullopt;  // the end, or a failure that counts as the end
 }
 
-void PosixStandardHandles::write_output_byte(std::uint8_t byte) {
+void PosixStandardHandles::write_output(std::string_view bytes) {
   if (closed_.output) return;
-  // A full disk or a closed pipe loses the byte; SIGPIPE is ignored.
-  write_all(STDOUT_FILENO, {reinterpret_cast<const char*>(&byte), 1});
+  // A full disk or a closed pipe loses what is not out yet; SIGPIPE is
+  // ignored.
+  write_all(STDOUT_FILENO, bytes);
 }
 
 }  // namespace korvidal::host::posix

@@ -27,7 +27,7 @@ class PosixStandardHandles final : public StandardHandles {
   bool output_is_console() override;
   bool input_is_console() override;
   std::optional<std::uint8_t> read_input_byte() override;
-  void write_output_byte(std::uint8_t byte) override;
+  void write_output(std::string_view bytes) override;
 
  private:
   ClosedStandardDescriptors closed_;

@@ -27,10 +27,9 @@ std::optional<std::uint8_t> WindowsStandardHandles::read_input_byte() {
   return byte;
 }
 
-void WindowsStandardHandles::write_output_byte(std::uint8_t byte) {
-  // A full disk or a closed pipe loses the byte.
-  char c = static_cast<char>(byte);
-  write_all(GetStdHandle(STD_OUTPUT_HANDLE), std::string_view(&c, 1));
+void WindowsStandardHandles::write_output(std::string_view bytes) {
+  // A full disk or a closed pipe loses what is not out yet.
+  write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
 }
 
 }  // namespace korvidal::host::windows

@@ -10,7 +10,7 @@ class WindowsStandardHandles final : public StandardHandles {
   bool output_is_console() override;
   bool input_is_console() override;
   std::optional<std::uint8_t> read_input_byte() override;
-  void write_output_byte(std::uint8_t byte) override;
+  void write_output(std::string_view bytes) override;
 };
 
 // True when the handle is the console: a character device that answers the
