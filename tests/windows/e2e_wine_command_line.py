@@ -1,8 +1,9 @@
 """korvidal.exe --version and --help under Wine.
 
 Each is answered on standard output with CR LF line ends and exit code 0,
-in a folder with a DEFS.CON where no file appears; any other command line
-runs the program as usual. Environment as for tests/windows/e2e_wine.py.
+in a folder with a DEFS.CON where no file appears, or, when the answer
+cannot be written, with a message on standard error and exit code 74; any
+other command line runs the program as usual. Environment as for tests/windows/e2e_wine.py.
 """
 
 import os
@@ -60,6 +61,32 @@ class WineCommandLineTest(unittest.TestCase):
         for needle in (b"X typed with Shift", b"README.txt", b"Exit status"):
             self.assertIn(needle, output)
         self.assertNotIn(b"man korvidal", output)
+
+    def test_an_answer_that_cannot_be_written_is_said_on_standard_error(self):
+        # Standard output closed, or a pipe whose reader has gone: a message
+        # on standard error, exit code 74.
+        def closed():
+            return {"preexec_fn": lambda: os.close(1), "stdout": subprocess.DEVNULL}
+
+        def reader_gone():
+            reader, writer = os.pipe()
+            os.close(reader)
+            self.addCleanup(os.close, writer)
+            return {"stdout": writer}
+
+        for argument in ("--version", "--help"):
+            for name, setting in (("closed", closed), ("reader gone", reader_gone)):
+                with self.subTest(argument=argument, case=name):
+                    folder = tempfile.mkdtemp(prefix="korvidal-wine-command-line-")
+                    self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+                    completed = subprocess.run(self.command + [argument], cwd=folder, stdin=subprocess.DEVNULL,
+                                               stderr=subprocess.PIPE, env=self.prefix.environment,
+                                               timeout=RUN_TIMEOUT, start_new_session=True, **setting())
+                    self.assertEqual(completed.returncode, 74)
+                    self.assertRegex(completed.stderr,
+                                     rb"^korvidal: %s: cannot write to standard output: [^\r\n]+\r\n$"
+                                     % argument.encode())
+                    self.assertEqual(os.listdir(folder), [])
 
     def test_other_arguments_run_the_program(self):
         for arguments in (["-h"], ["/?"], ["--HELP"], ["--version", "--help"]):
