@@ -8,8 +8,8 @@ bytes (the load base in a report differs between builds and runs; the
 statement location after it must not).
 
 Environment: KORVIDAL_WINDOWS_EXE (korvidal.exe), KORVIDAL_WINE_RUN (the
-cmake/wine-run.sh wrapper; plain "wine" when unset), KORVIDAL_POSIX_BINARY
-(optional). The Wine prefix is private to this run and removed at its end.
+wrapper that starts Wine; cmake/wine-run.sh when unset),
+KORVIDAL_POSIX_BINARY (optional). The Wine prefix is private to this run and removed at its end.
 """
 
 import os
