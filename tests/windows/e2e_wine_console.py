@@ -33,7 +33,8 @@ CLOSING_1, CLOSING_2, REPORT_MIDDLE = _screen.CLOSING_1, _screen.CLOSING_2, _scr
 class Pane:
     """A detached tmux session of a chosen size running one command, on a tmux
     server of its own (no race with a server that is shutting down); the
-    pane outlives its command, and the server goes at the end of the test."""
+    pane outlives its command, and the server and its socket go at the end
+    of the test."""
 
     def __init__(self, test, width, height, command, environment):
         self.test = test
@@ -48,7 +49,8 @@ class Pane:
         config = os.path.join(config_folder, "tmux.conf")
         with open(config, "w") as f:
             f.write('set-option -g remain-on-exit on\nset-option -g remain-on-exit-format ""\n')
-        self.tmux = ["tmux", "-L", self.name, "-f", config]
+        # The server's socket lives in that folder too, and goes with it.
+        self.tmux = ["tmux", "-S", os.path.join(config_folder, "socket"), "-f", config]
         subprocess.run(self.tmux + ["new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
                                     command], check=True, env=environment, timeout=30)
         test.addCleanup(subprocess.run, self.tmux + ["kill-server"], capture_output=True)
