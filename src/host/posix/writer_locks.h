@@ -17,8 +17,9 @@
 //   another program holds the file. Taken then, it was the writer's own lock
 //   in the way, and the flock lock alone holds the file: on that file system
 //   it is the record lock every other program's lock meets. (The fcntl lock
-//   is asked for once more, and kept if given: a flock holder that left
-//   between the two asks leaves a file system that keeps the kinds apart.)
+//   is then asked for once more, and kept if given: so it is where the file
+//   system keeps the kinds apart and another program's flock lock was
+//   given back between the two asks.)
 #pragma once
 
 #include <cstdint>
