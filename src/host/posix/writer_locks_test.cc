@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,8 @@ struct LockCase {
   bool record_held;
   bool flock_held;
 };
+
+void PrintTo(const LockCase& c, std::ostream* out) { *out << c.name; }
 
 class WriterLocksTest : public ::testing::TestWithParam<LockCase> {};
 
