@@ -22,8 +22,9 @@ def windows_program():
         raise unittest.SkipTest("KORVIDAL_WINDOWS_EXE does not name a built korvidal.exe")
     if not shutil.which("wine"):
         raise unittest.SkipTest("Wine is not installed")
-    # The wrapper, never plain wine: it starts Wine the one way that cannot
-    # fail by chance (see cmake/wine-run.sh).
+    # The wrapper, never plain wine: it starts Wine without address-space
+    # randomization, which otherwise makes a start fail now and then (see
+    # cmake/wine-run.sh).
     wrapper = os.environ.get("KORVIDAL_WINE_RUN") or IN_TREE_WRAPPER
     wrapper = os.path.abspath(wrapper) if os.sep in wrapper else wrapper
     return exe, [wrapper, exe]
