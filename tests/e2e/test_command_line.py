@@ -130,7 +130,7 @@ class CommandLineTest(unittest.TestCase):
         # may grow no further: the text is not all out, so a message on
         # standard error says so and the exit code is not 0.
         def closed():
-            return {"preexec_fn": lambda: os.close(1), "stdout": subprocess.DEVNULL}
+            return {"preexec_fn": lambda: os.close(1), "stdout": subprocess.PIPE}
 
         def reader_gone():
             reader, writer = os.pipe()
@@ -150,7 +150,7 @@ class CommandLineTest(unittest.TestCase):
             for name, setting, reason in cases:
                 with self.subTest(argument=argument, case=name):
                     process = subprocess.run(
-                        [self.program, argument], cwd=self.folder, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                        [self.program, argument], cwd=self.folder, input=b"", stderr=subprocess.PIPE,
                         start_new_session=True, timeout=RUN_TIMEOUT, **setting())
                     self.assertEqual(process.returncode, 74)
                     self.assertEqual(process.stderr, b"korvidal: %s: cannot write to standard output: %s\n"

@@ -66,7 +66,7 @@ class WineCommandLineTest(unittest.TestCase):
         # Standard output closed, or a pipe whose reader has gone: a message
         # on standard error, exit code 74.
         def closed():
-            return {"preexec_fn": lambda: os.close(1), "stdout": subprocess.DEVNULL}
+            return {"preexec_fn": lambda: os.close(1), "stdout": subprocess.PIPE}
 
         def reader_gone():
             reader, writer = os.pipe()
@@ -79,7 +79,7 @@ class WineCommandLineTest(unittest.TestCase):
                 with self.subTest(argument=argument, case=name):
                     folder = tempfile.mkdtemp(prefix="korvidal-wine-command-line-")
                     self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-                    completed = subprocess.run(self.command + [argument], cwd=folder, stdin=subprocess.DEVNULL,
+                    completed = subprocess.run(self.command + [argument], cwd=folder, input=b"",
                                                stderr=subprocess.PIPE, env=self.prefix.environment,
                                                timeout=RUN_TIMEOUT, start_new_session=True, **setting())
                     self.assertEqual(completed.returncode, 74)
