@@ -109,4 +109,14 @@ std::string command_line_answer(CommandLineRequest request, HelpHost host, std::
   return text;
 }
 
+std::string answer_not_written_message(CommandLineRequest request, std::string_view reason,
+                                       std::string_view line_end) {
+  std::string text = "korvidal: ";
+  text += request == CommandLineRequest::show_version ? "--version" : "--help";
+  text += ": cannot write to standard output: ";
+  text += reason;
+  text += line_end;
+  return text;
+}
+
 }  // namespace korvidal::app

@@ -33,4 +33,14 @@ enum class HelpHost { posix, windows };
 // Every line ends in `line_end`.
 std::string command_line_answer(CommandLineRequest request, HelpHost host, std::string_view line_end);
 
+// The exit code when the answer could not be written (standard output
+// closed or full, a pipe nobody reads): the input/output error code of
+// sysexits.h, which no run-time error number takes.
+inline constexpr int kAnswerNotWrittenExitCode = 74;
+
+// The line for standard error when the answer to `request` could not be
+// written; `reason` is the system's word for why.
+std::string answer_not_written_message(CommandLineRequest request, std::string_view reason,
+                                       std::string_view line_end);
+
 }  // namespace korvidal::app

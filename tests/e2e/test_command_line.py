@@ -14,6 +14,7 @@ import fcntl
 import os
 import pty
 import re
+import resource
 import select
 import shutil
 import subprocess
@@ -159,14 +160,37 @@ class CommandLineTest(unittest.TestCase):
                     else:
                         self.assertFalse(os.path.exists(names), "the check made NAMES.H")
 
-    def test_with_standard_output_closed_it_ends_quietly(self):
-        process = subprocess.run(
-            [self.program, "--help"], cwd=self.folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE, start_new_session=True, timeout=RUN_TIMEOUT,
-            preexec_fn=lambda: os.close(1))
-        self.assertEqual(process.returncode, 0)
-        self.assertEqual(process.stderr, b"")
-        self.assert_only_defs_con()
+    def test_an_answer_that_cannot_be_written_is_said_on_standard_error(self):
+        # Standard output closed, a pipe whose reader has gone, a file that
+        # may grow no further: the text is not all out, so a message on
+        # standard error says so and the exit code is not 0.
+        def closed():
+            return {"preexec_fn": lambda: os.close(1), "stdout": subprocess.PIPE}
+
+        def reader_gone():
+            reader, writer = os.pipe()
+            os.close(reader)
+            self.addCleanup(os.close, writer)
+            return {"stdout": writer}
+
+        def size_limit():
+            limited = open(os.path.join(self.folder, "out"), "wb")
+            self.addCleanup(limited.close)
+            return {"stdout": limited, "preexec_fn": lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (8, 8))}
+
+        cases = (("standard output closed", closed, "Bad file descriptor"),
+                 ("a pipe nobody reads", reader_gone, "Broken pipe"),
+                 ("a file-size limit of 8 bytes", size_limit, "File too large"))
+        for argument in ("--version", "--help"):
+            for name, setting, reason in cases:
+                with self.subTest(argument=argument, case=name):
+                    process = subprocess.run(
+                        [self.program, argument], cwd=self.folder, input=b"", stderr=subprocess.PIPE,
+                        start_new_session=True, timeout=RUN_TIMEOUT, **setting())
+                    self.assertEqual(process.returncode, 74)
+                    self.assertEqual(process.stderr, b"korvidal: %s: cannot write to standard output: %s\n"
+                                     % (argument.encode(), reason.encode()))
+                    self.assertEqual(sorted(set(os.listdir(self.folder)) - {"out"}), ["DEFS.CON"])
 
     def test_any_other_arguments_run_the_program(self):
         # Standard input and output redirected, no terminal: the key is the

@@ -67,22 +67,28 @@ class SecondRunTest(KorvidalTestCase):
 class LockedByAnotherProgramTest(KorvidalTestCase):
 
     def test_names_file_locked_by_another_program(self):
-        # A record lock of the kind fcntl() and lockf() take, as a program
-        # that reads or writes NAMES.H may hold it.
+        # The two kinds of lock programs take: a record lock as fcntl() and
+        # lockf() take it, and a flock() lock, each held here while the run
+        # comes and goes; the kinds never see each other on a local disk.
         old = b"old names\r\n"
-        for kind, mode, lock in (("write lock", "r+b", fcntl.LOCK_EX), ("read lock", "rb", fcntl.LOCK_SH)):
+        cases = (("fcntl write lock", "r+b", fcntl.lockf, fcntl.LOCK_EX),
+                 ("fcntl read lock", "rb", fcntl.lockf, fcntl.LOCK_SH),
+                 ("flock exclusive lock", "rb", fcntl.flock, fcntl.LOCK_EX),
+                 ("flock shared lock", "rb", fcntl.flock, fcntl.LOCK_SH))
+        for kind, mode, take, lock in cases:
             with self.subTest(kind):
                 folder = make_folder(self)
                 write_file(folder, "DEFS.CON", b"define A 1\r\n")
-                write_file(folder, "NAMES.H", old)
-                with open(os.path.join(folder, "NAMES.H"), mode) as holder:
-                    fcntl.lockf(holder, lock | fcntl.LOCK_NB)
+                names = write_file(folder, "NAMES.H", old)
+                os.utime(names, ns=(1_000_000_000, 1_000_000_000))
+                with open(names, mode) as holder:
+                    take(holder, lock | fcntl.LOCK_NB)
                     run = run_program(folder)
                     self.assertReports(run, OPENING_NAMES_SHOWN, PERMISSION_DENIED)
                     self.assertEqual(read_file(folder, "NAMES.H"), old)
+                    self.assertEqual(os.stat(names).st_mtime_ns, 1_000_000_000, "NAMES.H was written")
                 # Once the lock is given back, the file is converted as usual.
                 self.assertNormalEnd(run_program(folder), names_h(b"define A 1"), folder)
-
 
 if __name__ == "__main__":
     unittest.main()

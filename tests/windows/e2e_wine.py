@@ -8,8 +8,8 @@ bytes (the load base in a report differs between builds and runs; the
 statement location after it must not).
 
 Environment: KORVIDAL_WINDOWS_EXE (korvidal.exe), KORVIDAL_WINE_RUN (the
-cmake/wine-run.sh wrapper; plain "wine" when unset), KORVIDAL_POSIX_BINARY
-(optional). The Wine prefix is private to this run and removed at its end.
+wrapper that starts Wine; cmake/wine-run.sh when unset),
+KORVIDAL_POSIX_BINARY (optional). The Wine prefix is private to this run and removed at its end.
 """
 
 import os
@@ -23,6 +23,7 @@ import time
 import unittest
 
 from tests.e2e import program_texts as texts
+from tests.e2e.korvidal_run import skip_without_mount_namespace
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
 
 RUN_TIMEOUT = 120  # seconds; a run takes well under one once Wine is up
@@ -240,8 +241,7 @@ class WineEndToEndTest(unittest.TestCase):
                        check=True)
 
     def test_a_disk_that_fills_up_during_the_conversion(self):
-        if os.geteuid() != 0 or not shutil.which("unshare"):
-            self.skipTest("a size-limited tmpfs in a private mount namespace needs root and unshare")
+        skip_without_mount_namespace(self)
         # 12490 bytes of DEFS.CON take four 4 KB pages of the 24 KB disk: the
         # 13990 bytes of NAMES.H find room for 8192.
         defs = b"".join(b"define NAME%04d %d\r\n" % (i, i) for i in range(600))
@@ -276,8 +276,7 @@ class WineEndToEndTest(unittest.TestCase):
         return result
 
     def test_files_of_one_serial_and_number_on_two_disks_are_two_files(self):
-        if os.geteuid() != 0 or not shutil.which("unshare"):
-            self.skipTest("two tmpfs mounts in a private mount namespace need root and unshare")
+        skip_without_mount_namespace(self)
         # Wine gives every tmpfs the volume serial 0, and two fresh tmpfs
         # number their first files alike: DEFS.CON on one and the file that
         # NAMES.H links to on the other have the same serial and file id.

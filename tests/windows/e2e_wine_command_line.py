@@ -1,10 +1,11 @@
 """korvidal.exe --version, --help, --batch and --check under Wine.
 
 The first two are answered on standard output with CR LF line ends and
-exit code 0, in a folder with a DEFS.CON where no file appears; --batch
-converts without reading a key and --check compares NAMES.H, changing
-nothing; any other command line runs the program as usual. Environment as
-for tests/windows/e2e_wine.py.
+exit code 0, in a folder with a DEFS.CON where no file appears, or, when the
+answer cannot be written, with a message on standard error and exit code
+74; --batch converts without reading a key and --check compares NAMES.H,
+changing nothing; any other command line runs the program as usual.
+Environment as for tests/windows/e2e_wine.py.
 """
 
 import os
@@ -142,6 +143,32 @@ class WineCommandLineTest(unittest.TestCase):
                 else:
                     with open(names, "rb") as f:
                         self.assertEqual(f.read(), program_texts.HEADER + b"#define A 1\r\n")
+
+    def test_an_answer_that_cannot_be_written_is_said_on_standard_error(self):
+        # Standard output closed, or a pipe whose reader has gone: a message
+        # on standard error, exit code 74.
+        def closed():
+            return {"preexec_fn": lambda: os.close(1), "stdout": subprocess.PIPE}
+
+        def reader_gone():
+            reader, writer = os.pipe()
+            os.close(reader)
+            self.addCleanup(os.close, writer)
+            return {"stdout": writer}
+
+        for argument in ("--version", "--help"):
+            for name, setting in (("closed", closed), ("reader gone", reader_gone)):
+                with self.subTest(argument=argument, case=name):
+                    folder = tempfile.mkdtemp(prefix="korvidal-wine-command-line-")
+                    self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+                    completed = subprocess.run(self.command + [argument], cwd=folder, input=b"",
+                                               stderr=subprocess.PIPE, env=self.prefix.environment,
+                                               timeout=RUN_TIMEOUT, start_new_session=True, **setting())
+                    self.assertEqual(completed.returncode, 74)
+                    self.assertRegex(completed.stderr,
+                                     rb"^korvidal: %s: cannot write to standard output: [^\r\n]+\r\n$"
+                                     % argument.encode())
+                    self.assertEqual(os.listdir(folder), [])
 
     def test_other_arguments_run_the_program(self):
         for arguments in (["-h"], ["/?"], ["--HELP"], ["--version", "--help"]):

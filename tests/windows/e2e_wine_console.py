@@ -33,12 +33,25 @@ KEY_AWAITED = _screen.KEY_AWAITED
 
 class Pane:
     """A detached tmux session of a chosen size running one command, on a tmux
-    server of its own (no race with a server that is shutting down)."""
+    server of its own (no race with a server that is shutting down); the
+    pane outlives its command, and the server and its socket go at the end
+    of the test."""
 
     def __init__(self, test, width, height, command, environment):
         self.test = test
         self.name = "korvidal-" + uuid.uuid4().hex[:8]
-        self.tmux = ["tmux", "-L", self.name]
+        # The pane stays, showing what was written, once its command has
+        # ended. A command that must outlive the program, so that the cursor
+        # it left can be seen, waits with "read" on the terminal: the end of
+        # the terminal ends that wait, even with the hang-up signal ignored,
+        # where a sleep would outlive the test.
+        config_folder = tempfile.mkdtemp(prefix="korvidal-tmux-")
+        test.addCleanup(shutil.rmtree, config_folder, ignore_errors=True)
+        config = os.path.join(config_folder, "tmux.conf")
+        with open(config, "w") as f:
+            f.write('set-option -g remain-on-exit on\nset-option -g remain-on-exit-format ""\n')
+        # The server's socket lives in that folder too, and goes with it.
+        self.tmux = ["tmux", "-S", os.path.join(config_folder, "socket"), "-f", config]
         subprocess.run(self.tmux + ["new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
                                     command], check=True, env=environment, timeout=30)
         test.addCleanup(subprocess.run, self.tmux + ["kill-server"], capture_output=True)
@@ -106,9 +119,9 @@ class WineConsoleTest(unittest.TestCase):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(content)
         program = " ".join("'%s'" % part for part in self.command)
-        command = "cd '%s' && clear && %s; echo EXIT=$?; sleep 600" % (folder, program)
+        command = "cd '%s' && clear && %s; echo EXIT=$?; read line" % (folder, program)
         if outliving_its_terminal:
-            command = "cd '%s' && clear && trap '' HUP; %s; echo $? > EXIT; sleep 600" % (folder, program)
+            command = "cd '%s' && clear && trap '' HUP; %s; echo $? > EXIT; read line" % (folder, program)
         pane = Pane(self, width, height, command, dict(self.prefix.environment, **(environment or {})))
         pane.wait_for(text_at(prompt_row, PROMPT_LINE), "the prompt")
         return pane, folder
@@ -160,7 +173,7 @@ class WineConsoleTest(unittest.TestCase):
         for name, content in files.items():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(content)
-        command = "cd '%s' && clear && '%s' cmd; sleep 600" % (folder, self.command[0])
+        command = "cd '%s' && clear && '%s' cmd" % (folder, self.command[0])
         pane = Pane(self, 80, 25, command, self.prefix.environment)
         pane.wait_for(any_row(r"Z:\\.*>"), "the shell's prompt")
         return pane, folder, "Z:" + self.exe.replace("/", "\\")
@@ -269,7 +282,7 @@ class WineConsoleTest(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="korvidal-console-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         log = os.path.join(folder, "log")
-        command = "%s '%s' --gtest_filter='*DeathTest*' --gtest_brief=1 > '%s' 2>&1; echo EXIT=$?; sleep 600" % (
+        command = "%s '%s' --gtest_filter='*DeathTest*' --gtest_brief=1 > '%s' 2>&1; echo EXIT=$?; read line" % (
             " ".join("'%s'" % part for part in self.command[:-1]), os.path.abspath(unit_tests), log)
         pane = Pane(self, 80, 25, command, self.prefix.environment)
         pane.wait_for(any_row("EXIT=.*"), "the end of the unit tests")

@@ -10,6 +10,9 @@ import subprocess
 import tempfile
 import unittest
 
+IN_TREE_WRAPPER = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                               "cmake", "wine-run.sh")
+
 
 def windows_program():
     """The korvidal.exe under test and the command that runs it, or SkipTest."""
@@ -17,9 +20,12 @@ def windows_program():
     exe = os.path.abspath(os.environ.get("KORVIDAL_WINDOWS_EXE", ""))
     if not os.path.isfile(exe):
         raise unittest.SkipTest("KORVIDAL_WINDOWS_EXE does not name a built korvidal.exe")
-    wrapper = os.environ.get("KORVIDAL_WINE_RUN") or shutil.which("wine")
-    if not wrapper:
+    if not shutil.which("wine"):
         raise unittest.SkipTest("Wine is not installed")
+    # The wrapper, never plain wine: it starts Wine without address-space
+    # randomization, which otherwise makes a start fail now and then (see
+    # cmake/wine-run.sh).
+    wrapper = os.environ.get("KORVIDAL_WINE_RUN") or IN_TREE_WRAPPER
     wrapper = os.path.abspath(wrapper) if os.sep in wrapper else wrapper
     return exe, [wrapper, exe]
 

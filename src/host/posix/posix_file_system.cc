@@ -11,6 +11,7 @@
 
 #include "host/posix/errno_conditions.h"
 #include "host/posix/interrupted_calls.h"
+#include "host/posix/writer_locks.h"
 
 namespace korvidal::host::posix {
 namespace {
@@ -49,32 +50,10 @@ int open_without_waiting(const char* path, int flags) {
   return fd;
 }
 
-// Takes an exclusive advisory lock on the whole file, so that a second run
-// never writes into the file this one writes. The lock of an open file
-// description is taken where the system has one: it belongs to this open
-// alone, and no other descriptor's close can drop it.
-FileCondition lock_for_one_writer(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;  // to the end of the file, however long it grows
-#ifdef F_OFD_SETLK
-  int rc = ::fcntl(fd, F_OFD_SETLK, &lock);
-  if (rc == -1 && errno == EINVAL) rc = ::fcntl(fd, F_SETLK, &lock);  // a kernel without them
-#else
-  int rc = ::fcntl(fd, F_SETLK, &lock);
-#endif
-  if (rc == 0) return FileCondition::kNone;
-  if (errno == EAGAIN || errno == EACCES) return FileCondition::kSharingConflict;
-  // A file system that keeps no locks: the file is written without one.
-  return FileCondition::kNone;
-}
-
 enum class Use : std::uint8_t { kReading, kWriting };
 
 // Opens and describes the file. A directory is refused; an ordinary file
-// opened for writing is locked for this writer.
+// opened for writing is locked for this writer (writer_locks.h).
 FileOpen open_described(const std::string& name, Use use) {
   FileOpen result;
   int fd = open_without_waiting(name.c_str(), use == Use::kReading ? O_RDONLY : O_WRONLY);
@@ -94,7 +73,8 @@ FileOpen open_described(const std::string& name, Use use) {
     return result;
   }
   if (use == Use::kWriting && S_ISREG(st.st_mode)) {
-    result.failure = lock_for_one_writer(fd);
+    DescriptorLockRequests locks(fd);
+    result.failure = lock_for_one_writer(locks);
     if (!result.ok()) {
       ::close(fd);
       return result;
