@@ -9,7 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
+// Sixteen bytes at a time where the target has SSE2, unless the build asks
+// for the portable byte-by-byte scan (option KORVIDAL_PORTABLE_SCAN), which
+// every other target runs.
+#if defined(__SSE2__) && !defined(KORVIDAL_PORTABLE_SCAN)
+#define KORVIDAL_SCAN_WITH_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -37,7 +41,7 @@ constexpr bool stops(std::uint8_t byte) {
 // `kind`, given a NUL at or after it with kScanOverrun readable bytes beyond.
 template <RunKind kind>
 inline std::size_t run_length(const std::uint8_t* first) {
-#if defined(__SSE2__)
+#if defined(KORVIDAL_SCAN_WITH_SSE2)
   // Sixteen bytes at a time: one compare per stopping byte.
   const __m128i nul = _mm_setzero_si128();
   const __m128i ctrl_z = _mm_set1_epi8(0x1A);
