@@ -111,6 +111,17 @@ def process_name():
     return os.path.basename(emulator() or binary())
 
 
+def keys_put_back_lost():
+    """Why keys that the program puts back on its terminal for the shell
+    (TIOCSTI) arrive as zero bytes here, or None when they arrive as typed:
+    qemu-user hands the byte on as a 32-bit integer, which a big-endian
+    target holds high byte first."""
+    if emulator() and os.environ.get("KORVIDAL_TARGET_BYTE_ORDER") == "BIG_ENDIAN":
+        return ("%s passes a key put back on the terminal on as a zero byte for a big-endian target"
+                % os.path.basename(emulator()))
+    return None
+
+
 def address_space_limit(size):
     """A function for preexec_fn: limits the address space of the program
     (and of the emulator it runs under) to size bytes, as prlimit --as does."""

@@ -9,6 +9,7 @@ import signal
 import unittest
 
 from tests.e2e import program_texts
+from tests.e2e.korvidal_run import keys_put_back_lost
 from tests.e2e.pty_terminal import (ATTRIBUTES, CURSOR_HIDDEN, CURSOR_SHOWN, PUT_BACK, PtyTestCase,
                                     cursor_answer)
 
@@ -185,6 +186,8 @@ class AnswersAtTheEndTest(PtyTestCase):
                  (b"ls\r", [(0.2, answers[:4]), (0.1, answers[4:])]))
         for typed_ahead, pieces in cases:
             with self.subTest(typed_ahead=typed_ahead, pieces=len(pieces)):
+                if typed_ahead and keys_put_back_lost():
+                    self.skipTest(keys_put_back_lost())
                 self.start(keep_terminal=True)
                 self.wait_for_requests()
                 self.wait_for_key_wait()
