@@ -1,6 +1,7 @@
 # The packages a user installs, made by CPack from the install rules:
-# korvidal_<version>_amd64.deb on Linux (installed under /usr, the program
-# stripped, its library dependencies worked out by dpkg-shlibdeps) and
+# korvidal_<version>_<architecture>.deb on Linux (installed under /usr, the
+# program stripped, its library dependencies worked out by dpkg-shlibdeps;
+# amd64 natively, arm64, s390x or i386 from a cross preset) and
 # korvidal-<version>-win64.zip for the Windows build (everything at the top
 # of one folder of that name).
 set(KORVIDAL_PACKAGE_MAINTAINER "The KORVIDAL developers <korvidal@example.org>" CACHE STRING
@@ -28,6 +29,20 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # One package of everything installed, with Debian's copyright file in
+  # place of LICENSE (doc/CMakeLists.txt).
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL Unspecified debian_copyright)
+  # A cross build names the target's architecture (from its toolchain file)
+  # and works out the dependencies with the target's libraries.
+  if(CMAKE_CROSSCOMPILING)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KORVIDAL_DEBIAN_ARCHITECTURE})
+    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/debian_cross_depends.cmake)
+    set(CPACK_KORVIDAL_SYSROOT ${KORVIDAL_CROSS_SYSROOT})
+    get_target_property(korvidal_program_folder korvidal BINARY_DIR)
+    set(CPACK_KORVIDAL_PROGRAM ${korvidal_program_folder}/korvidal)
+  endif()
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "KORVIDAL reads the definitions script DEFS.CON in the current folder and
 writes the names header NAMES.H that the Editart and Build tools parse:

@@ -15,6 +15,9 @@
 
 #include "textfile/item_bytes.h"
 
+// Sixteen bytes at a time where the target has SSE2, unless the build asks
+// for the portable byte-by-byte scan (option KORVIDAL_PORTABLE_SCAN), which
+// every other target runs.
 #if defined(__SSE2__) && !defined(KORVIDAL_PORTABLE_SCAN)
 #define KORVIDAL_SSE2_SCAN 1
 #include <emmintrin.h>

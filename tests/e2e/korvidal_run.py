@@ -3,7 +3,8 @@
 The program runs in a folder of its own, with standard input and output
 redirected and no controlling terminal, so the key wait returns at once and
 the first byte of standard input is the key. KORVIDAL_BINARY names the
-program under test.
+program under test; in a cross build it runs the program under the emulator
+that KORVIDAL_EMULATOR names.
 
 The module is also its own helper inside a private mount namespace: run as
 "python3 -m tests.e2e.korvidal_run --in-mount-namespace PLAN" it mounts a
@@ -19,6 +20,7 @@ import itertools
 import json
 import os
 import re
+import resource
 import select
 import shutil
 import subprocess
@@ -95,6 +97,51 @@ def binary():
         here = os.path.dirname(os.path.abspath(__file__))
         path = os.path.join(here, "..", "..", "build", "default", "src", "korvidal")
     return os.path.abspath(path)
+
+
+def emulator():
+    """The emulator the program runs under (a cross build's qemu-user), or
+    None when it runs natively."""
+    return os.environ.get("KORVIDAL_EMULATOR") or None
+
+
+def process_name():
+    """The name of the program's running process: the emulator's when it runs
+    under one."""
+    return os.path.basename(emulator() or binary())
+
+
+def keys_put_back_lost():
+    """Why keys that the program puts back on its terminal for the shell
+    (TIOCSTI) arrive as zero bytes here, or None when they arrive as typed:
+    qemu-user hands the byte on as a 32-bit integer, which a big-endian
+    target holds high byte first."""
+    if emulator() and os.environ.get("KORVIDAL_TARGET_BYTE_ORDER") == "BIG_ENDIAN":
+        return ("%s passes a key put back on the terminal on as a zero byte for a big-endian target"
+                % os.path.basename(emulator()))
+    return None
+
+
+def address_space_limit(size):
+    """A function for preexec_fn: limits the address space of the program
+    (and of the emulator it runs under) to size bytes, as prlimit --as does."""
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (size, size))
+
+
+def smallest_address_space(works, low, high, step):
+    """The smallest address-space limit, to a step, at which works(limit) is
+    true, given that it is false at low and true at high. What a program
+    needs to start differs from target to target (the loader, the C++
+    library, an emulator), so tests of tight limits measure it first."""
+    if works(low) or not works(high):
+        raise AssertionError("works(%d) should be false and works(%d) true" % (low, high))
+    while high - low > step:
+        middle = (low + high) // 2
+        if works(middle):
+            high = middle
+        else:
+            low = middle
+    return high
 
 
 _sanitized = None

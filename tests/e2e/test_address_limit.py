@@ -4,30 +4,27 @@ is refused by the loader before it starts; it never aborts. The limit is
 tried in small steps from just below the smallest one the loader accepts
 to well above it."""
 
-import resource
 import unittest
 
 from tests.e2e.korvidal_run import (
     COMPLETED, ERROR_NUMBERS, FILE_NOT_FOUND, OPENING_DEFS_SHOWN, OUT_OF_MEMORY, OUT_OF_STRING_SPACE,
-    KorvidalTestCase, lines, make_folder, parse_reports, run_program, sanitizer_build, write_file)
+    KorvidalTestCase, address_space_limit, emulator, lines, make_folder, parse_reports, run_program,
+    sanitizer_build, smallest_address_space, write_file)
 
 STEP = 4 * 1024
 BELOW = 64 * 1024       # tried below the smallest limit the loader accepts
 ABOVE = 3 * 1024 * 1024  # and above it
 
 
-def limited(limit):
-    def set_limit():
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-    return set_limit
-
-
 def loader_refused(run):
-    # The dynamic loader's own failure ("error while loading shared
-    # libraries", or its plain "out of memory") ends with 127, before the
-    # program has written anything.
-    return run.exit_code == 127 and run.stdout == b"" and (
-        b"error while loading shared libraries" in run.stderr or run.stderr == b"out of memory\n")
+    """Whether the dynamic loader gave up before the program ran: it ends
+    with 127, a code the program never uses, having written nothing on
+    standard output and its one line of why on standard error. What that
+    line says depends on where it ran out ("error while loading shared
+    libraries: ...", "out of memory", "cannot allocate TLS data structures
+    for initial thread" and others), so any line is taken."""
+    return (run.exit_code == 127 and run.stdout == b"" and run.stderr.endswith(b"\n")
+            and run.stderr.count(b"\n") == 1)
 
 
 class AddressLimitTest(KorvidalTestCase):
@@ -35,24 +32,19 @@ class AddressLimitTest(KorvidalTestCase):
     def setUp(self):
         if sanitizer_build():
             self.skipTest("a sanitizer build needs far more address space than any limit tried here")
+        if emulator():
+            self.skipTest("the limit would bind the emulator (%s) as well as the program, and the "
+                          "emulator's own failures are not the program's" % emulator())
 
     def run_limited(self, folder, limit):
-        return run_program(folder, preexec_fn=limited(limit))
+        return run_program(folder, preexec_fn=address_space_limit(limit))
 
     def smallest_accepted_limit(self, folder):
         """The smallest limit, to a step, at which the program starts (and
         shows its first line). Far below it the kernel cannot even set up
         the process; nearer, the loader refuses."""
-        low, high = 256 * 1024, 256 * 1024 * 1024  # not started / started
-        self.assertEqual(self.run_limited(folder, low).stdout, b"")
-        self.assertNotEqual(self.run_limited(folder, high).stdout, b"")
-        while high - low > STEP:
-            middle = (low + high) // 2
-            if self.run_limited(folder, middle).stdout == b"":
-                low = middle
-            else:
-                high = middle
-        return high
+        return smallest_address_space(lambda limit: self.run_limited(folder, limit).stdout != b"",
+                                      256 * 1024, 256 * 1024 * 1024, STEP)
 
     def assertAcceptableEnd(self, run, limit, shown_prefixes, is_normal_end):
         where = "limit %d KiB: exit %d, %r %r" % (limit // 1024, run.exit_code, run.stdout[-80:], run.stderr[:120])

@@ -4,25 +4,23 @@ stop the conversion; a folder that may be searched but not listed still
 finds the lower-case names."""
 
 import os
-import resource
 import shutil
 import tempfile
 import unittest
 
 from tests.e2e.korvidal_run import (
-    KorvidalTestCase, make_folder, names_h, read_file, run_program, sanitizer_build, write_file)
+    KorvidalTestCase, address_space_limit, emulator, make_folder, names_h, read_file, run_program, sanitizer_build,
+    smallest_address_space, write_file)
 
 NOBODY = 65534
 ENTRIES = 300_000
 DEFS = b"define A 1\r\n"
 CONVERTED = names_h(b"define A 1")
 MIB = 1 << 20
-
-
-def address_space_limit(size):
-    """A function for preexec_fn: limits the program's address space to size
-    bytes, as prlimit --as does."""
-    return lambda: resource.setrlimit(resource.RLIMIT_AS, (size, size))
+# Room given above what a conversion in a folder of one file needs: less
+# than the names of the big folder alone take (300 000 of 38 bytes, 11 MiB),
+# so a lookup that held the whole listing would run out at the first two.
+HEADROOMS_MIB = (2, 8, 24)
 
 
 class BigFolderTest(KorvidalTestCase):
@@ -38,9 +36,21 @@ class BigFolderTest(KorvidalTestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.folder, ignore_errors=True)
 
+    def converts_in_a_small_folder(self, limit):
+        folder = make_folder(self)
+        write_file(folder, "DEFS.CON", DEFS)
+        run = run_program(folder, preexec_fn=address_space_limit(limit))
+        return run.exit_code == 0 and read_file(folder, "NAMES.H") == CONVERTED
+
     def test_conversion_under_a_memory_limit(self):
         if sanitizer_build():
             self.skipTest("a sanitizer build reserves far more address space than the limits tried")
+        if emulator():
+            self.skipTest("the limit would bind the emulator (%s) too, and how much address space it "
+                          "takes to load the program varies from run to run" % emulator())
+        # What a conversion needs at all depends on the target (its loader
+        # and libraries, an emulator it runs under): measured first.
+        needed = smallest_address_space(self.converts_in_a_small_folder, 256 * 1024, 1 << 36, 256 * 1024)
         # (case, files put in the folder, the file that receives the output)
         cases = [
             ("no names file yet", {"defs.con": DEFS}, "NAMES.H"),
@@ -48,9 +58,10 @@ class BigFolderTest(KorvidalTestCase):
             ("two spellings: first in byte order", {"Defs.Con": DEFS, "names.H": b"old\r\n",
                                                     "Names.h": b"old\r\n"}, "Names.h"),
         ]
-        for limit in (8 * MIB, 16 * MIB, 32 * MIB):
+        for headroom in HEADROOMS_MIB:
+            limit = needed + headroom * MIB
             for name, files, receiver in cases:
-                with self.subTest(name, limit_mib=limit // MIB):
+                with self.subTest(name, headroom_mib=headroom, limit_kib=limit // 1024):
                     for file_name, data in files.items():
                         write_file(self.folder, file_name, data)
                     try:

@@ -9,6 +9,7 @@ import signal
 import unittest
 
 from tests.e2e import program_texts
+from tests.e2e.korvidal_run import keys_put_back_lost
 from tests.e2e.pty_terminal import (ATTRIBUTES, CURSOR_HIDDEN, CURSOR_SHOWN, PUT_BACK, PtyTestCase,
                                     cursor_answer)
 
@@ -150,6 +151,8 @@ class SplitAnswerTest(PtyTestCase):
     def test_late_and_split_answers_are_never_keys_and_never_reach_the_shell(self):
         for what, pieces, converts, left in self.CASES:
             with self.subTest(what):
+                if left and keys_put_back_lost():
+                    self.skipTest(keys_put_back_lost())
                 self.start(keep_terminal=True)
                 self.wait_for_requests()
                 self.wait_for_key_wait()

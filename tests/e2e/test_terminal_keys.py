@@ -5,6 +5,7 @@ after the program."""
 import os
 import unittest
 
+from tests.e2e.korvidal_run import keys_put_back_lost
 from tests.e2e.tmux_session import (CLEAR, CLOSING_2, KEY_AWAITED, PROMPT, PROMPT_LINE, TITLE, TerminalTestCase)
 
 
@@ -76,6 +77,8 @@ class TypedAheadTest(TerminalTestCase):
     def test_several_typed_ahead_keys_are_kept_in_order(self):
         # "bx" typed ahead: read_key() takes b (conversion), the x and the later
         # c reach the shell in order.
+        if keys_put_back_lost():
+            self.skipTest(keys_put_back_lost())
         session = self.run_with_typed_ahead("bx", "c", "xc")
         self.assertTrue(self.converted())
 

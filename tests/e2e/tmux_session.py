@@ -17,6 +17,7 @@ import time
 import unittest
 
 from tests.e2e import program_texts
+from tests.e2e.korvidal_run import process_name
 
 PROMPT = "$ "
 DEADLINE_SECONDS = 15.0
@@ -148,7 +149,7 @@ class TmuxSession:
         self.wait_for(lambda: any(text in row for row in self.screen()), repr(text))
 
     def program_running(self):
-        return self.foreground_command() == os.path.basename(korvidal_binary())
+        return self.foreground_command() == process_name()
 
     def wait_for_program(self):
         self.wait_for(self.program_running, "the program to start")
@@ -171,7 +172,7 @@ class TmuxSession:
         """The pid of the program the shell runs, or None; it may be run by
         a shell that the pane's shell runs."""
         shell = self._tmux("display-message", "-p", "-t", "main", "#{pane_pid}").strip()
-        name = os.path.basename(korvidal_binary())
+        name = process_name()
         parents = [shell]
         while parents:
             parent = parents.pop()

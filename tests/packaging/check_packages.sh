@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Checks the two packages as a user gets them.
+# Checks the packages as a user gets them.
 #
-#   tests/packaging/check_packages.sh [--no-wine] DEB ZIP
+#   tests/packaging/check_packages.sh [--no-wine] DEB... ZIP
 #
-# The Debian package: its metadata and file list, a stripped program, the
-# man page showing the package's version, the README with every page it
-# links to, lintian (no error; skipped when it is not installed), then, as
-# root, an install with apt-get, a conversion of
-# the example by the installed /usr/bin/korvidal, `man -w korvidal`, and the
-# removal. The Windows zip: its file list; README.txt (the Windows users'
+# Each Debian package (korvidal_VERSION_ARCHITECTURE.deb: amd64, and arm64,
+# s390x or i386 from the cross presets): its metadata and architecture, its
+# file list, a stripped program built for that architecture, the man page
+# showing the package's version, the README with every page it links to,
+# lintian (no error; skipped when it is not installed). The package of this
+# machine's architecture is then, as root, installed with apt-get, the
+# installed /usr/bin/korvidal converts the example, `man -w korvidal` finds
+# the page, and the package is removed. A package of another architecture is
+# not installed: its program, unpacked, converts the example here, natively
+# where this machine runs it (i386 on amd64) and under qemu-user otherwise
+# (skipped, saying why, when neither can). The Windows zip: its file list; README.txt (the Windows users'
 # README), LICENSE.txt and CHANGELOG.txt as the repository's texts with CR LF
 # line ends, README.txt in plain ASCII; korvidal.exe's version resource (file
 # and product version, description) and the Windows version its header asks
@@ -26,12 +31,17 @@ if [ "${1:-}" = --no-wine ]; then
   run_wine=no
   shift
 fi
-if [ $# -ne 2 ]; then
-  echo "usage: $0 [--no-wine] korvidal_VERSION_amd64.deb korvidal-VERSION-win64.zip" >&2
+if [ $# -lt 2 ]; then
+  echo "usage: $0 [--no-wine] korvidal_VERSION_ARCHITECTURE.deb... korvidal-VERSION-win64.zip" >&2
   exit 2
 fi
-deb=$(realpath "$1")
-zip=$(realpath "$2")
+debs=()
+while [ $# -gt 1 ]; do
+  debs+=("$(realpath "$1")")
+  shift
+done
+zip=$(realpath "$1")
+version=$(dpkg-deb -f "${debs[0]}" Version)
 
 failures=0
 fail() {
@@ -113,29 +123,71 @@ same_file_list() {
   fi
 }
 
-# ---- the Debian package ----
-echo "== $(basename "$deb") =="
-version=$(dpkg-deb -f "$deb" Version)
-if [ "$(basename "$deb")" = "korvidal_${version}_amd64.deb" ]; then
-  pass "file name names version $version"
-else
-  fail "file name $(basename "$deb") does not match version $version"
-fi
-for field in Package Section Priority Description Maintainer Depends; do
-  if [ -z "$(dpkg-deb -f "$deb" "$field")" ]; then
-    fail "no $field in the package metadata"
-  fi
-done
-[ "$(dpkg-deb -f "$deb" Package)" = korvidal ] || fail "package name is not korvidal"
-[ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "architecture is not amd64"
-depends=$(dpkg-deb -f "$deb" Depends)
-case "$depends" in
-  *libc6*) pass "dependencies: $depends" ;;
-  *) fail "dependencies do not name the C library: $depends" ;;
-esac
+# ---- the Debian packages ----
 
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$scratch/deb-files"
-sort >"$scratch/deb-expected" <<'EOF'
+# What readelf -h says of a program built for each architecture: its class,
+# byte order and machine.
+elf_header() {
+  case $1 in
+    amd64) echo "ELF64 little X86-64" ;;
+    arm64) echo "ELF64 little AArch64" ;;
+    s390x) echo "ELF64 big S/390" ;;
+    i386) echo "ELF32 little 80386" ;;
+    *) echo "unknown" ;;
+  esac
+}
+# The command that runs a program of that architecture here, or nothing
+# when none can: the program itself where this machine runs it, otherwise
+# qemu-user with the target's libraries of Debian's cross packages.
+runner_for() {
+  local triplet qemu
+  case $1 in
+    "$(dpkg --print-architecture)") return ;;
+    i386)
+      if [ "$(dpkg --print-architecture)" = amd64 ] && [ -e /lib/ld-linux.so.2 ] && [ -e /usr/lib32/libstdc++.so.6 ]; then
+        return
+      fi
+      triplet=i686-linux-gnu qemu=qemu-i386 ;;
+    arm64) triplet=aarch64-linux-gnu qemu=qemu-aarch64 ;;
+    s390x) triplet=s390x-linux-gnu qemu=qemu-s390x ;;
+    *) echo none; return ;;
+  esac
+  if command -v "$qemu" >/dev/null && [ -d "/usr/$triplet/lib" ]; then
+    echo "$qemu -L /usr/$triplet"
+  else
+    echo none
+  fi
+}
+
+# check_deb DEB
+check_deb() {
+  local deb=$1 architecture
+  echo "== $(basename "$deb") =="
+  architecture=$(dpkg-deb -f "$deb" Architecture)
+  if [ "$(dpkg-deb -f "$deb" Version)" != "$version" ]; then
+    fail "version $(dpkg-deb -f "$deb" Version) is not $version, the other packages' version"
+  fi
+  if [ "$(basename "$deb")" = "korvidal_${version}_${architecture}.deb" ]; then
+    pass "file name names version $version and architecture $architecture"
+  else
+    fail "file name $(basename "$deb") does not match version $version and architecture $architecture"
+  fi
+  for field in Package Section Priority Description Maintainer Depends; do
+    if [ -z "$(dpkg-deb -f "$deb" "$field")" ]; then
+      fail "no $field in the package metadata"
+    fi
+  done
+  [ "$(dpkg-deb -f "$deb" Package)" = korvidal ] || fail "package name is not korvidal"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  case "$depends" in
+    *-cross*|*:*) fail "dependencies name a cross package or an architecture, not the target's own: $depends" ;;
+    *libc6*) pass "dependencies: $depends" ;;
+    *) fail "dependencies do not name the C library: $depends" ;;
+  esac
+
+  local unpacked=$scratch/deb-$architecture
+  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$scratch/deb-files"
+  sort >"$scratch/deb-expected" <<'EOF'
 ./usr/bin/korvidal
 ./usr/share/doc/korvidal/README.md
 ./usr/share/doc/korvidal/changelog.gz
@@ -148,88 +200,112 @@ sort >"$scratch/deb-expected" <<'EOF'
 ./usr/share/doc/korvidal/docs/windows.md
 ./usr/share/man/man1/korvidal.1.gz
 EOF
-same_file_list "the Debian package" "$scratch/deb-expected" "$scratch/deb-files"
+  same_file_list "the $architecture package" "$scratch/deb-expected" "$scratch/deb-files"
 
-mkdir "$scratch/deb"
-dpkg-deb -x "$deb" "$scratch/deb"
-if readelf -S "$scratch/deb/usr/bin/korvidal" | grep -Eq '\.(symtab|debug_)'; then
-  fail "/usr/bin/korvidal is not stripped"
-else
-  pass "/usr/bin/korvidal is stripped"
-fi
-if gzip -dc "$scratch/deb/usr/share/man/man1/korvidal.1.gz" | grep -q "^\.TH KORVIDAL 1 .*\"korvidal $version\""; then
-  pass "the man page shows version $version"
-else
-  fail "the man page does not show version $version"
-fi
-if cmp -s "$scratch/deb/usr/share/doc/korvidal/README.md" "$root/README.md"; then
-  pass "README is the repository's"
-else
-  fail "/usr/share/doc/korvidal/README.md is not the repository's README.md"
-fi
-# Every page the README links to is there beside it.
-missing_links=""
-for link in $(grep -o '](docs/[a-z]*\.md)' "$root/README.md" | sed 's/^](//; s/)$//' | sort -u); do
-  [ -f "$scratch/deb/usr/share/doc/korvidal/$link" ] || missing_links="$missing_links $link"
+  mkdir "$unpacked"
+  dpkg-deb -x "$deb" "$unpacked"
+  local header
+  header=$(readelf -h "$unpacked/usr/bin/korvidal" | awk '
+    $1 == "Class:" { class = $2 } $1 == "Data:" { data = ($0 ~ /big endian/) ? "big" : "little" }
+    $1 == "Machine:" { machine = $NF } END { print class, data, machine }')
+  if [ "$header" = "$(elf_header "$architecture")" ]; then
+    pass "/usr/bin/korvidal is a program for $architecture ($header)"
+  else
+    fail "/usr/bin/korvidal is $header, not a program for $architecture"
+  fi
+  if readelf -S "$unpacked/usr/bin/korvidal" | grep -Eq '\.(symtab|debug_)'; then
+    fail "/usr/bin/korvidal is not stripped"
+  else
+    pass "/usr/bin/korvidal is stripped"
+  fi
+  if gzip -dc "$unpacked/usr/share/man/man1/korvidal.1.gz" | grep -q "^\.TH KORVIDAL 1 .*\"korvidal $version\""; then
+    pass "the man page shows version $version"
+  else
+    fail "the man page does not show version $version"
+  fi
+  if cmp -s "$unpacked/usr/share/doc/korvidal/README.md" "$root/README.md"; then
+    pass "README is the repository's"
+  else
+    fail "/usr/share/doc/korvidal/README.md is not the repository's README.md"
+  fi
+  # Every page the README links to is there beside it.
+  missing_links=""
+  for link in $(grep -o '](docs/[a-z]*\.md)' "$root/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+    [ -f "$unpacked/usr/share/doc/korvidal/$link" ] || missing_links="$missing_links $link"
+  done
+  if [ -z "$missing_links" ]; then
+    pass "every page the README links to is installed beside it"
+  else
+    fail "the README links to pages that are not installed:$missing_links"
+  fi
+  if grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+       "$unpacked/usr/share/doc/korvidal/copyright"; then
+    pass "copyright is a machine-readable copyright file"
+  else
+    fail "copyright is not a machine-readable copyright file"
+  fi
+
+  if command -v lintian >/dev/null; then
+    lintian_status=0
+    lintian --fail-on error "$deb" >"$scratch/lintian" 2>&1 || lintian_status=$?
+    # Its note that it would rather not run as root is no finding on the package.
+    grep -v 'running with root privileges' "$scratch/lintian" | sed 's/^/  lintian: /' || true
+    if [ "$lintian_status" -eq 0 ]; then
+      pass "lintian reports no error"
+    else
+      fail "lintian reports errors (exit code $lintian_status)"
+    fi
+  else
+    echo "skipped: lintian is not installed"
+  fi
+
+  local runner
+  runner=$(runner_for "$architecture")
+  if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+    if [ "$runner" = none ]; then
+      echo "skipped: the conversion by the $architecture program: nothing here runs it (qemu-user with Debian's cross libraries, or for i386 the 32-bit run-time)"
+    else
+      # shellcheck disable=SC2086  # the runner is a command and its options
+      convert "the unpacked $architecture program${runner:+ under ${runner%% *}}" "$root/examples/DEFS.CON" \
+        $runner "$unpacked/usr/bin/korvidal"
+    fi
+  elif [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: installing the package needs root"
+  elif dpkg-query -W -f='${Status}' korvidal 2>/dev/null | grep -q ' installed$'; then
+    echo "skipped: a korvidal package is installed already; it is left alone"
+  else
+    export DEBIAN_FRONTEND=noninteractive
+    if apt-get install -y -qq "$deb" >"$scratch/apt-install" 2>&1; then
+      installed_here=yes
+      pass "apt-get installs it"
+      convert "/usr/bin/korvidal" "$root/examples/DEFS.CON" /usr/bin/korvidal
+      if grep -Eqs '^path-exclude[= ]+/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
+        echo "skipped: man -w korvidal (dpkg is set to leave out man pages here: /etc/dpkg/dpkg.cfg.d)"
+      elif ! command -v man >/dev/null; then
+        fail "man is not installed (Debian package man-db)"
+      elif [ "$(man -w korvidal 2>&1)" = /usr/share/man/man1/korvidal.1.gz ]; then
+        pass "man -w korvidal finds /usr/share/man/man1/korvidal.1.gz"
+      else
+        fail "man -w korvidal says: $(man -w korvidal 2>&1)"
+      fi
+      if apt-get remove -y -qq korvidal >/dev/null 2>&1 \
+           && ! dpkg-query -W -f='${Status}' korvidal 2>/dev/null | grep -q ' installed$' \
+           && [ ! -e /usr/bin/korvidal ] && [ ! -e /usr/share/man/man1/korvidal.1.gz ]; then
+        installed_here=no
+        pass "apt-get removes it, with its files"
+      else
+        fail "the package was not removed cleanly"
+      fi
+    else
+      cat "$scratch/apt-install" >&2
+      fail "apt-get install $deb failed"
+    fi
+  fi
+}
+
+for deb in "${debs[@]}"; do
+  check_deb "$deb"
 done
-if [ -z "$missing_links" ]; then
-  pass "every page the README links to is installed beside it"
-else
-  fail "the README links to pages that are not installed:$missing_links"
-fi
-if grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
-     "$scratch/deb/usr/share/doc/korvidal/copyright"; then
-  pass "copyright is a machine-readable copyright file"
-else
-  fail "copyright is not a machine-readable copyright file"
-fi
-
-if command -v lintian >/dev/null; then
-  lintian_status=0
-  lintian --fail-on error "$deb" >"$scratch/lintian" 2>&1 || lintian_status=$?
-  # Its note that it would rather not run as root is no finding on the package.
-  grep -v 'running with root privileges' "$scratch/lintian" | sed 's/^/  lintian: /' || true
-  if [ "$lintian_status" -eq 0 ]; then
-    pass "lintian reports no error"
-  else
-    fail "lintian reports errors (exit code $lintian_status)"
-  fi
-else
-  echo "skipped: lintian is not installed"
-fi
-
-if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: installing the package needs root"
-elif dpkg-query -W -f='${Status}' korvidal 2>/dev/null | grep -q ' installed$'; then
-  echo "skipped: a korvidal package is installed already; it is left alone"
-else
-  export DEBIAN_FRONTEND=noninteractive
-  if apt-get install -y -qq "$deb" >"$scratch/apt-install" 2>&1; then
-    installed_here=yes
-    pass "apt-get installs it"
-    convert "/usr/bin/korvidal" "$root/examples/DEFS.CON" /usr/bin/korvidal
-    if grep -Eqs '^path-exclude[= ]+/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
-      echo "skipped: man -w korvidal (dpkg is set to leave out man pages here: /etc/dpkg/dpkg.cfg.d)"
-    elif ! command -v man >/dev/null; then
-      fail "man is not installed (Debian package man-db)"
-    elif [ "$(man -w korvidal 2>&1)" = /usr/share/man/man1/korvidal.1.gz ]; then
-      pass "man -w korvidal finds /usr/share/man/man1/korvidal.1.gz"
-    else
-      fail "man -w korvidal says: $(man -w korvidal 2>&1)"
-    fi
-    if apt-get remove -y -qq korvidal >/dev/null 2>&1 \
-         && ! dpkg-query -W -f='${Status}' korvidal 2>/dev/null | grep -q ' installed$' \
-         && [ ! -e /usr/bin/korvidal ] && [ ! -e /usr/share/man/man1/korvidal.1.gz ]; then
-      installed_here=no
-      pass "apt-get removes it, with its files"
-    else
-      fail "the package was not removed cleanly"
-    fi
-  else
-    cat "$scratch/apt-install" >&2
-    fail "apt-get install $deb failed"
-  fi
-fi
 
 # ---- the Windows zip ----
 echo "== $(basename "$zip") =="

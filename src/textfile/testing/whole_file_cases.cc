@@ -1,6 +1,7 @@
 #include "textfile/testing/whole_file_cases.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -187,10 +188,40 @@ WholeFileCases parse_whole_file_cases(std::string_view text) {
   return all;
 }
 
+namespace {
+
+std::string& test_program_path() {
+  static std::string path;
+  return path;
+}
+
+}  // namespace
+
+void set_test_program_path(std::string_view path) { test_program_path() = std::string(path); }
+
+std::string whole_file_cases_path() {
+  const char* given = std::getenv("KORVIDAL_WHOLE_FILE_CASES");
+  if (given != nullptr && *given != '\0') return given;
+    // The folder part of the program's path; none means the current folder.
+    // Windows takes either slash.
+#if defined(_WIN32)
+  constexpr const char* kSeparators = "/\\";
+#else
+  constexpr const char* kSeparators = "/";
+#endif
+  const std::string& program = test_program_path();
+  const std::size_t slash = program.find_last_of(kSeparators);
+  return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + "whole_files.txt";
+}
+
 const WholeFileCases& whole_file_cases() {
   static const WholeFileCases cases = [] {
-    std::ifstream in(KORVIDAL_WHOLE_FILE_CASES, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " KORVIDAL_WHOLE_FILE_CASES);
+    const std::string path = whole_file_cases_path();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      throw std::runtime_error("cannot read " + path +
+                               " (the whole-file cases; name them with KORVIDAL_WHOLE_FILE_CASES=FILE)");
+    }
     std::ostringstream text;
     text << in.rdbuf();
     return parse_whole_file_cases(text.str());

@@ -44,7 +44,16 @@ struct WholeFileCases {
 // of the first mistake.
 WholeFileCases parse_whole_file_cases(std::string_view text);
 
-// The cases of tests/cases/whole_files.txt, read once.
+// The test program's own path (its argv[0]), so that its data can be found
+// beside it; the test main records it before any test runs.
+void set_test_program_path(std::string_view path);
+
+// The file whole_file_cases() reads: the one the environment variable
+// KORVIDAL_WHOLE_FILE_CASES names, or else whole_files.txt in the test
+// program's folder, where the build puts a copy of tests/cases/whole_files.txt.
+std::string whole_file_cases_path();
+
+// The cases of that file, read once.
 const WholeFileCases& whole_file_cases();
 
 }  // namespace korvidal::textfile::testing
