@@ -39,6 +39,19 @@ std::vector<Request> requests_on(const MemoryFileSystem& files, const std::strin
   return kinds;
 }
 
+// Writes a line `length` bytes long with its line end, made of `fill`, with
+// a "#" before it when `prefixed` and there is room; returns its bytes.
+std::string write_line_of_length(NamesWriter& writer, std::size_t length, bool prefixed, char fill) {
+  bool with_prefix = prefixed && length >= 3;
+  std::string text(length - 2 - (with_prefix ? 1 : 0), fill);
+  if (!with_prefix) {
+    writer.write_line(text);
+    return text + "\r\n";
+  }
+  writer.write_line("#", text);
+  return "#" + text + "\r\n";
+}
+
 // A writer on a file system of its own, DEFS.CON not open.
 struct Writing {
   MemoryFileSystem files;
@@ -107,15 +120,7 @@ TEST_F(NamesWriterTest, BlocksReachTheFileOnlyWhenAByteArrivesAtAFullBuffer) {
       for (std::size_t left = c.total; left > 0;) {
         std::size_t line = std::min<std::size_t>(left, 77);
         if (left > line && left - line < 3) line -= 3;  // room for a whole last line: its line end, its prefix
-        bool with_prefix = prefixed && line >= 3;
-        std::string text(line - 2 - (with_prefix ? 1 : 0), static_cast<char>('A' + left % 26));
-        if (with_prefix) {
-          w.writer.write_line("#", text);
-          all += "#" + text + "\r\n";
-        } else {
-          w.writer.write_line(text);
-          all += text + "\r\n";
-        }
+        all += write_line_of_length(w.writer, line, prefixed, static_cast<char>('A' + left % 26));
         left -= line;
       }
       ASSERT_EQ(all.size(), c.total);
@@ -149,15 +154,7 @@ TEST_F(NamesWriterTest, LineThatEndsOnABlockBoundaryLeavesThatBlockUntilTheNextB
       w.writer.open("NAMES.H");
       std::string all;
       for (std::size_t length : lines) {
-        bool with_prefix = prefixed && length >= 3;
-        std::string text(length - 2 - (with_prefix ? 1 : 0), static_cast<char>('a' + all.size() % 26));
-        if (with_prefix) {
-          w.writer.write_line("#", text);
-          all += "#" + text + "\r\n";
-        } else {
-          w.writer.write_line(text);
-          all += text + "\r\n";
-        }
+        all += write_line_of_length(w.writer, length, prefixed, static_cast<char>('a' + all.size() % 26));
         // Only the blocks before the last byte so far have gone out.
         std::size_t blocks = (all.size() - 1) / 512;
         EXPECT_EQ(write_sizes(w.files), std::vector<std::size_t>(blocks, 512))

@@ -275,6 +275,22 @@ def define_file_for_output(size):
     return lines(*items), names_h(*items)
 
 
+def unwritable_standard_outputs(test):
+    """(what, options for subprocess.run) for a standard output that takes
+    no byte: closed, or a pipe whose reader has gone; what the options open
+    is closed after `test`."""
+    def closed():
+        return {"preexec_fn": lambda: os.close(1), "stdout": subprocess.PIPE}
+
+    def reader_gone():
+        reader, writer = os.pipe()
+        os.close(reader)
+        test.addCleanup(os.close, writer)
+        return {"stdout": writer}
+
+    return (("standard output closed", closed), ("a pipe nobody reads", reader_gone))
+
+
 def make_folder(test):
     """A fresh empty folder, removed after the test."""
     folder = tempfile.mkdtemp(prefix="korvidal-e2e-")

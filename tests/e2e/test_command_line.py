@@ -24,6 +24,7 @@ import time
 import unittest
 
 from tests.e2e import program_texts
+from tests.e2e.korvidal_run import unwritable_standard_outputs
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RUN_TIMEOUT = 60
@@ -164,22 +165,14 @@ class CommandLineTest(unittest.TestCase):
         # Standard output closed, a pipe whose reader has gone, a file that
         # may grow no further: the text is not all out, so a message on
         # standard error says so and the exit code is not 0.
-        def closed():
-            return {"preexec_fn": lambda: os.close(1), "stdout": subprocess.PIPE}
-
-        def reader_gone():
-            reader, writer = os.pipe()
-            os.close(reader)
-            self.addCleanup(os.close, writer)
-            return {"stdout": writer}
-
         def size_limit():
             limited = open(os.path.join(self.folder, "out"), "wb")
             self.addCleanup(limited.close)
             return {"stdout": limited, "preexec_fn": lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (8, 8))}
 
-        cases = (("standard output closed", closed, "Bad file descriptor"),
-                 ("a pipe nobody reads", reader_gone, "Broken pipe"),
+        (closed, closed_options), (reader_gone, reader_gone_options) = unwritable_standard_outputs(self)
+        cases = ((closed, closed_options, "Bad file descriptor"),
+                 (reader_gone, reader_gone_options, "Broken pipe"),
                  ("a file-size limit of 8 bytes", size_limit, "File too large"))
         for argument in ("--version", "--help"):
             for name, setting, reason in cases:

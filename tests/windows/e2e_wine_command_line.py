@@ -16,6 +16,7 @@ import tempfile
 import unittest
 
 from tests.e2e import program_texts
+from tests.e2e.korvidal_run import unwritable_standard_outputs
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -147,17 +148,8 @@ class WineCommandLineTest(unittest.TestCase):
     def test_an_answer_that_cannot_be_written_is_said_on_standard_error(self):
         # Standard output closed, or a pipe whose reader has gone: a message
         # on standard error, exit code 74.
-        def closed():
-            return {"preexec_fn": lambda: os.close(1), "stdout": subprocess.PIPE}
-
-        def reader_gone():
-            reader, writer = os.pipe()
-            os.close(reader)
-            self.addCleanup(os.close, writer)
-            return {"stdout": writer}
-
         for argument in ("--version", "--help"):
-            for name, setting in (("closed", closed), ("reader gone", reader_gone)):
+            for name, setting in unwritable_standard_outputs(self):
                 with self.subTest(argument=argument, case=name):
                     folder = tempfile.mkdtemp(prefix="korvidal-wine-command-line-")
                     self.addCleanup(shutil.rmtree, folder, ignore_errors=True)

@@ -109,16 +109,21 @@ class WineConsoleTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.prefix.remove()
 
-    def start(self, files, width=80, height=25, environment=None, prompt_row=2, outliving_its_terminal=False):
-        """`outliving_its_terminal`: the hang-up signal is ignored, so that a
-        closed terminal leaves the program running on a console that has
-        gone away, and the exit code is written to the file EXIT too."""
+    def folder_with(self, files):
+        """A temporary folder holding `files` (name: bytes), removed after the
+        test, and the program's command as shell words."""
         folder = tempfile.mkdtemp(prefix="korvidal-console-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         for name, content in files.items():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(content)
-        program = " ".join("'%s'" % part for part in self.command)
+        return folder, " ".join("'%s'" % part for part in self.command)
+
+    def start(self, files, width=80, height=25, environment=None, prompt_row=2, outliving_its_terminal=False):
+        """`outliving_its_terminal`: the hang-up signal is ignored, so that a
+        closed terminal leaves the program running on a console that has
+        gone away, and the exit code is written to the file EXIT too."""
+        folder, program = self.folder_with(files)
         command = "cd '%s' && clear && %s; echo EXIT=$?; read line" % (folder, program)
         if outliving_its_terminal:
             command = "cd '%s' && clear && trap '' HUP; %s; echo $? > EXIT; read line" % (folder, program)
@@ -129,13 +134,8 @@ class WineConsoleTest(unittest.TestCase):
     def start_to_the_end(self, files, arguments):
         """Starts the program with `arguments` (shell words, redirections
         too) on a cleared pane; returns the pane and the folder."""
-        folder = tempfile.mkdtemp(prefix="korvidal-console-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        for name, content in files.items():
-            with open(os.path.join(folder, name), "wb") as f:
-                f.write(content)
-        program = " ".join("'%s'" % part for part in self.command)
-        command = "cd '%s' && clear && %s %s; echo EXIT=$?; sleep 600" % (folder, program, arguments)
+        folder, program = self.folder_with(files)
+        command = "cd '%s' && clear && %s %s; echo EXIT=$?; read line" % (folder, program, arguments)
         return Pane(self, 80, 25, command, self.prefix.environment), folder
 
     def test_batch_needs_no_key_and_leaves_the_cursor_shown(self):
