@@ -192,6 +192,7 @@ check_deb() {
 ./usr/share/doc/korvidal/README.md
 ./usr/share/doc/korvidal/changelog.gz
 ./usr/share/doc/korvidal/copyright
+./usr/share/doc/korvidal/docs/builds.md
 ./usr/share/doc/korvidal/docs/design.md
 ./usr/share/doc/korvidal/docs/development.md
 ./usr/share/doc/korvidal/docs/fuzzing.md
