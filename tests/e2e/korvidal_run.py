@@ -335,7 +335,7 @@ def mount_namespace_unavailable():
                 probe = subprocess.run(
                     ["unshare", "-m", "--propagation", "private",
                      "mount", "-t", "tmpfs", "-o", "size=4k", "tmpfs", folder],
-                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
             _namespace_probe = "" if probe.returncode == 0 else (
                 "unshare -m cannot mount a tmpfs here: " + probe.stderr.decode(errors="replace"))
     return _namespace_probe or None

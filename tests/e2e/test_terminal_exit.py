@@ -273,8 +273,8 @@ class InterruptKeyDuringConversionTest(TerminalTestCase):
         line = b"".join(b"define NAME_%06d %d\r\n" % (i, i) for i in range(50000))
         self.write_definitions(line * 50)  # about 50 MB
         # The file as a run without the key makes it.
-        subprocess.run([korvidal_binary()], cwd=self.folder, input=b"a", stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, start_new_session=True, check=True, timeout=600)
+        subprocess.run([korvidal_binary()], cwd=self.folder, input=b"a", capture_output=True,
+                       start_new_session=True, check=True, timeout=600)
         with open(self.path("NAMES.H"), "rb") as names:
             expected = names.read()
         os.remove(self.path("NAMES.H"))

@@ -43,18 +43,21 @@ class TmuxSession:
         self.folder = folder
         self._socket_dir = tempfile.mkdtemp(prefix="korvidal-tmux-")
         self._socket = os.path.join(self._socket_dir, "socket")
+        # An empty configuration file and history file of the session's own.
+        self._config = os.path.join(self._socket_dir, "tmux.conf")
+        open(self._config, "wb").close()
         env = {
             "PATH": "/usr/local/bin:/usr/bin:/bin",
             "HOME": folder,
             "LANG": "C.UTF-8",
-            "HISTFILE": "/dev/null",
+            "HISTFILE": os.path.join(self._socket_dir, "history"),
             "PS1": PROMPT,
         }
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
         self._env = env
-        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
+        self._tmux("-f", self._config, "new-session", "-d", "-x", str(width), "-y", str(height),
                    "-s", "main", "-c", folder, "env PS1='%s' bash --norc --noprofile" % PROMPT)
         self._tmux("set-option", "-g", "status", "off")
         self.wait_for(self.prompt_at_cursor, "the first shell prompt")
