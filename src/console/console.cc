@@ -33,7 +33,7 @@ void Console::start_unattended() {
 }
 
 void Console::announce_key_wait(std::string_view notice) {
-  if (unattended_ || !output_redirected_ || !keyboard_.keyboard_present()) return;
+  if (!output_redirected_ || !keyboard_.keyboard_present()) return;
   std::string line(notice);
   line += "\r\n";
   keyboard_.show_notice(line);
@@ -68,7 +68,7 @@ void Console::show_report(std::string_view bytes) {
 }
 
 void Console::exit_prompt() {
-  if (unattended_ || input_redirected_ || output_redirected_) return;
+  if (input_redirected_ || output_redirected_) return;  // so also after start_unattended()
   std::string prompt = "\r\n";
   prompt += errors::message_text(errors::piece::kHitAnyKey);
   show_report(prompt);

@@ -6,7 +6,6 @@
 
 #include "errors/run_time_error.h"
 #include "textfile/file_errors.h"
-#include "textfile/file_name.h"
 
 namespace korvidal::textfile {
 
@@ -17,17 +16,13 @@ NamesComparison::~NamesComparison() {
 }
 
 void NamesComparison::open(std::string_view name) {
-  host::FileSystem& files = open_files_.files();
-  std::string full_path = resolve_full_path(name, files);
-  std::string entry = find_directory_entry(name, files);
-  if (open_files_.holds(files.identify(entry), full_path))
-    errors::raise_run_time_error(errors::error::kFileAlreadyOpen);
+  OpenFiles::Found found = open_files_.find_not_open(name);
 
   fill_ = 0;
   position_ = 0;
   line_feeds_ = 0;
   differing_line_ = 0;
-  host::FileOpen opened = files.open_for_reading(entry);
+  host::FileOpen opened = open_files_.files().open_for_reading(found.entry);
   missing_ = opened.failure == host::FileCondition::kFileMissing;
   if (missing_) {
     file_ended_ = true;
@@ -37,7 +32,7 @@ void NamesComparison::open(std::string_view name) {
 
   handle_ = opened.handle;
   identity_ = opened.identity;
-  full_path_ = std::move(full_path);
+  full_path_ = std::move(found.full_path);
   file_ended_ = opened.kind != host::FileKind::kRegular;
   if (file_ended_) differ();
   open_files_.add(*this);

@@ -7,7 +7,6 @@
 
 #include "errors/run_time_error.h"
 #include "textfile/file_errors.h"
-#include "textfile/file_name.h"
 
 namespace korvidal::textfile {
 namespace {
@@ -40,19 +39,13 @@ NamesWriter::~NamesWriter() {
 }
 
 void NamesWriter::open(std::string_view name) {
-  host::FileSystem& files = open_files_.files();
-  std::string full_path = resolve_full_path(name, files);
-  std::string entry = find_directory_entry(name, files);
-
-  // "The same file" is the same file, whatever name or link leads to it, so
-  // DEFS.CON is never cut while it is read.
-  if (open_files_.holds(files.identify(entry), full_path)) raise(errors::error::kFileAlreadyOpen);
-
-  FileOpen opened = open_or_create(files, entry);
+  // DEFS.CON is never cut while it is read: 55 before any request on it.
+  OpenFiles::Found found = open_files_.find_not_open(name);
+  FileOpen opened = open_or_create(open_files_.files(), found.entry);
   handle_ = opened.handle;
   kind_ = opened.kind;
   identity_ = opened.identity;
-  full_path_ = std::move(full_path);
+  full_path_ = std::move(found.full_path);
   fill_ = 0;
   truncate_pending_ = true;
   length_ = 0;

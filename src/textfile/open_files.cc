@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "errors/run_time_error.h"
+#include "textfile/file_name.h"
+
 namespace korvidal::textfile {
 
 bool OpenFiles::holds(const std::optional<host::FileIdentity>& identity, const std::string& full_path) const {
@@ -11,6 +14,13 @@ bool OpenFiles::holds(const std::optional<host::FileIdentity>& identity, const s
     if (file.full_path() == full_path || (identity && host::same_file(file.identity(), *identity))) return true;
   }
   return false;
+}
+
+OpenFiles::Found OpenFiles::find_not_open(std::string_view name) const {
+  Found found{resolve_full_path(name, files_), find_directory_entry(name, files_)};
+  if (holds(files_.identify(found.entry), found.full_path))
+    errors::raise_run_time_error(errors::error::kFileAlreadyOpen);
+  return found;
 }
 
 void OpenFiles::add(OpenFile& file) {

@@ -1,5 +1,6 @@
 // The files the program has open, in the order they were opened: DEFS.CON
-// (definitions_reader.h) and NAMES.H (names_writer.h). The list answers
+// (definitions_reader.h) and NAMES.H (names_writer.h, or names_comparison.h
+// for a check). The list answers
 // whether a file is open already, and close_all() closes everything on it
 // when the program ends.
 #pragma once
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/file_system.h"
 
@@ -39,6 +41,16 @@ class OpenFiles {
   // True when an open file is the file `identity` (when known) or has the
   // same full path.
   bool holds(const std::optional<host::FileIdentity>& identity, const std::string& full_path) const;
+
+  // Where `name` is found in the current folder (file_name.h): its full
+  // path and its directory entry. Raises 55 "File already open" when an
+  // open file is that same file, whatever name or link leads to it, so that
+  // DEFS.CON is never taken for NAMES.H.
+  struct Found {
+    std::string full_path;
+    std::string entry;
+  };
+  Found find_not_open(std::string_view name) const;
 
   // `file` has been opened / closed.
   void add(OpenFile& file);
