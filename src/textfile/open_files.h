@@ -1,8 +1,7 @@
 // The files the program has open, in the order they were opened: DEFS.CON
 // (definitions_reader.h) and NAMES.H (names_writer.h, or names_comparison.h
-// for a check). The list answers
-// whether a file is open already, and close_all() closes everything on it
-// when the program ends.
+// for a check). The list answers whether a file is open already, and
+// close_all() closes everything on it when the program ends.
 #pragma once
 
 #include <array>
