@@ -6,12 +6,12 @@ ScreenWriter::ScreenWriter(host::Screen& screen) : screen_(screen) {
   host::ScreenGeometry found = screen.geometry();
   width_ = found.width;
   height_ = found.height;
-  go_on_from(found);
+  continue_from(found);
 }
 
 // The cursor on the bottom row goes on at the row above it, the area
 // scrolled up once before the next line.
-void ScreenWriter::go_on_from(const host::ScreenGeometry& cursor) {
+void ScreenWriter::continue_from(const host::ScreenGeometry& cursor) {
   row_ = cursor.cursor_row;
   column_ = cursor.cursor_column;
   pending_scroll_ = false;
@@ -35,7 +35,7 @@ void ScreenWriter::end_row() {
 // Other programs may have written below the last line meanwhile (the
 // shell, while the program was stopped): the lines go on below theirs.
 void ScreenWriter::show_line(std::string_view text) {
-  if (std::optional<host::ScreenGeometry> moved = screen_.cursor_moved_by_others()) go_on_from(*moved);
+  if (std::optional<host::ScreenGeometry> moved = screen_.cursor_moved_by_others()) continue_from(*moved);
   auto n = static_cast<long>(text.size());
   if (column_ > 1 && n > width_ - (column_ - 1)) end_row();
   if (pending_scroll_) {

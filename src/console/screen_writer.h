@@ -22,7 +22,7 @@ class ScreenWriter {
   void show_line(std::string_view text);
 
  private:
-  void go_on_from(const host::ScreenGeometry& cursor);
+  void continue_from(const host::ScreenGeometry& cursor);
   void end_row();
   void scroll_area();
 

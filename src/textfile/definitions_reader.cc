@@ -34,7 +34,7 @@ int trailing_spaces(std::uint64_t eight_xor_spaces) {
 DefinitionsReader::DefinitionsReader(OpenFiles& open_files) : open_files_(open_files) {}
 
 DefinitionsReader::~DefinitionsReader() {
-  if (handle_ != host::kNoHandle) open_files_.give_back(handle_);
+  if (handle_ != host::kNoHandle) open_files_.close_quietly(handle_);
 }
 
 void DefinitionsReader::open(std::string_view name) {
@@ -154,7 +154,7 @@ inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
     if (byte == kEndOfData) return PlainEnd::kAtEndOfData;
     ByteRole what = role<RunKind::kPlain>(static_cast<std::uint8_t>(byte));
     if (what == ByteRole::kGathered) [[likely]] {
-      give_back();  // the run begins with it
+      step_back();  // the run begins with it
       gather_run<RunKind::kPlain>();
       if (took_line_end()) return PlainEnd::kAfterLineEnd;
       byte = take();
@@ -200,7 +200,7 @@ void DefinitionsReader::gather_quoted() {
 // After a line end: a line feed directly after it belongs to it.
 void DefinitionsReader::finish_line_end() {
   int byte = take();
-  if (byte != kEndOfData && byte != kLineFeedByte) give_back();
+  if (byte != kEndOfData && byte != kLineFeedByte) step_back();
 }
 
 // After a closing quote or the end of data: spaces, then what ends the item
@@ -212,7 +212,7 @@ void DefinitionsReader::finish_after_text() {
   switch (role<RunKind::kPlain>(static_cast<std::uint8_t>(byte))) {
     case ByteRole::kSeparator: return;
     case ByteRole::kLineEnd: finish_line_end(); return;
-    default: give_back(); return;
+    default: step_back(); return;
   }
 }
 
@@ -270,7 +270,7 @@ std::string_view DefinitionsReader::read_item() {
 
 bool DefinitionsReader::end_of_data_at_buffer_end() {
   if (take() == kEndOfData) return true;
-  give_back();
+  step_back();
   return false;
 }
 

@@ -73,7 +73,7 @@ class DefinitionsReader final : public OpenFile {
 
   bool end_of_data_at_buffer_end();
   int take();
-  void give_back() { --position_; }
+  void step_back() { --position_; }
   bool refill();
   template <RunKind kind>
   void gather_run();

@@ -12,7 +12,7 @@ namespace korvidal::textfile {
 NamesComparison::NamesComparison(OpenFiles& open_files) : open_files_(open_files) {}
 
 NamesComparison::~NamesComparison() {
-  if (handle_ != host::kNoHandle) open_files_.give_back(handle_);
+  if (handle_ != host::kNoHandle) open_files_.close_quietly(handle_);
 }
 
 void NamesComparison::open(std::string_view name) {
@@ -34,7 +34,7 @@ void NamesComparison::open(std::string_view name) {
   identity_ = opened.identity;
   full_path_ = std::move(found.full_path);
   file_ended_ = opened.kind != host::FileKind::kRegular;
-  if (file_ended_) differ();
+  if (file_ended_) note_difference();
   open_files_.add(*this);
 }
 
@@ -49,7 +49,7 @@ void NamesComparison::write_line(std::string_view prefix, std::string_view text)
 void NamesComparison::compare(std::string_view bytes) {
   while (differing_line_ == 0 && !bytes.empty()) {
     if (position_ == fill_ && !refill()) {
-      differ();  // the file ends before the lines do
+      note_difference();  // the file ends before the lines do
       return;
     }
     std::size_t n = std::min(bytes.size(), fill_ - position_);
@@ -62,7 +62,7 @@ void NamesComparison::compare(std::string_view bytes) {
     }
     line_feeds_ += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.begin() + equal, '\n'));
     if (equal < n) {
-      differ();
+      note_difference();
       return;
     }
     position_ += n;
@@ -83,7 +83,7 @@ bool NamesComparison::refill() {
 
 NamesState NamesComparison::finish() {
   if (missing_) return NamesState::kMissing;
-  if (differing_line_ == 0 && (position_ < fill_ || refill())) differ();  // more than the lines
+  if (differing_line_ == 0 && (position_ < fill_ || refill())) note_difference();  // more than the lines
   return differing_line_ == 0 ? NamesState::kEqual : NamesState::kDiffers;
 }
 

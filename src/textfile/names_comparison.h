@@ -66,7 +66,7 @@ class NamesComparison final : public OpenFile {
  private:
   void compare(std::string_view bytes);
   bool refill();
-  void differ() { differing_line_ = line_feeds_ + 1; }
+  void note_difference() { differing_line_ = line_feeds_ + 1; }
 
   OpenFiles& open_files_;
   host::FileHandle handle_ = host::kNoHandle;

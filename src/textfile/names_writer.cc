@@ -14,19 +14,19 @@ namespace {
 using host::FileCondition;
 using host::FileOpen;
 
-void raise(errors::ErrorCode code) { errors::raise_run_time_error(code); }
-
 // Opens NAMES.H: the existing entry for writing, or a new one created, closed
 // and opened again.
 FileOpen open_or_create(host::FileSystem& files, const std::string& entry) {
   FileOpen opened = files.open_for_writing(entry);
   if (opened.ok()) return opened;
-  if (opened.failure != FileCondition::kFileMissing) raise(file_error(FileRequest::kOpenNames, opened.failure));
+  if (opened.failure != FileCondition::kFileMissing)
+    errors::raise_run_time_error(file_error(FileRequest::kOpenNames, opened.failure));
 
   FileCondition created = files.create_empty(entry);
-  if (created != FileCondition::kNone) raise(file_error(FileRequest::kCreateNames, created));
+  if (created != FileCondition::kNone)
+    errors::raise_run_time_error(file_error(FileRequest::kCreateNames, created));
   opened = files.open_for_writing(entry);
-  if (!opened.ok()) raise(file_error(FileRequest::kReopenNames, opened.failure));
+  if (!opened.ok()) errors::raise_run_time_error(file_error(FileRequest::kReopenNames, opened.failure));
   return opened;
 }
 
@@ -35,7 +35,7 @@ FileOpen open_or_create(host::FileSystem& files, const std::string& entry) {
 NamesWriter::NamesWriter(OpenFiles& open_files) : open_files_(open_files) {}
 
 NamesWriter::~NamesWriter() {
-  if (handle_ != host::kNoHandle) open_files_.give_back(handle_);
+  if (handle_ != host::kNoHandle) open_files_.close_quietly(handle_);
 }
 
 void NamesWriter::open(std::string_view name) {
@@ -71,7 +71,7 @@ void NamesWriter::flush() {
     // Only an ordinary file has old contents to cut; a device takes bytes.
     if (kind_ == host::FileKind::kRegular) {
       FileCondition cut = files.cut_to_length(handle_, 0);
-      if (cut != FileCondition::kNone) raise(file_error(FileRequest::kTransfer, cut));
+      if (cut != FileCondition::kNone) errors::raise_run_time_error(file_error(FileRequest::kTransfer, cut));
     }
   }
   if (count == 0) return;
@@ -83,7 +83,7 @@ void NamesWriter::flush() {
     // output is gone with the buffer.
     files.close(handle_);
     release();
-    raise(errors::error::kDiskFull);
+    errors::raise_run_time_error(errors::error::kDiskFull);
   }
   if (written.failure != FileCondition::kNone) {
     // A refused request leaves none of its bytes behind: the part the file
@@ -91,7 +91,7 @@ void NamesWriter::flush() {
     // after the last whole one. The failure of the write is what is
     // reported, whether this cut works or not.
     if (written.accepted > 0 && kind_ == host::FileKind::kRegular) files.cut_to_length(handle_, length_);
-    raise(file_error(FileRequest::kTransfer, written.failure));
+    errors::raise_run_time_error(file_error(FileRequest::kTransfer, written.failure));
   }
   length_ += written.accepted;
 }
@@ -126,7 +126,7 @@ void NamesWriter::close() {
   flush();
   FileCondition closed = open_files_.files().close(handle_);
   release();
-  if (closed != FileCondition::kNone) raise(file_error(FileRequest::kTransfer, closed));
+  if (closed != FileCondition::kNone) errors::raise_run_time_error(file_error(FileRequest::kTransfer, closed));
 }
 
 }  // namespace korvidal::textfile

@@ -40,7 +40,7 @@ void OpenFiles::close_all() {
   while (count_ > 0) open_[0]->close();
 }
 
-void OpenFiles::give_back(host::FileHandle handle) const {
+void OpenFiles::close_quietly(host::FileHandle handle) const {
   try {
     files_.close(handle);
   } catch (const std::bad_alloc&) {

@@ -62,7 +62,7 @@ class OpenFiles {
   // or after close_all() gave up for want of memory): the handle goes back
   // to the system, nothing more is written, and a close that fails even
   // here is left to the end of the process.
-  void give_back(host::FileHandle handle) const;
+  void close_quietly(host::FileHandle handle) const;
 
   bool empty() const { return count_ == 0; }
 
