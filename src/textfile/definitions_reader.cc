@@ -31,16 +31,13 @@ int trailing_spaces(std::uint64_t eight_xor_spaces) {
 
 }  // namespace
 
-DefinitionsReader::DefinitionsReader(OpenFiles& open_files) : open_files_(open_files) {}
-
 DefinitionsReader::~DefinitionsReader() {
-  if (handle_ != host::kNoHandle) open_files_.close_quietly(handle_);
+  if (handle_ != host::kNoHandle) close_quietly(files_, handle_);
 }
 
 void DefinitionsReader::open(std::string_view name) {
-  host::FileSystem& files = open_files_.files();
-  std::string full_path = resolve_full_path(name, files);
-  host::FileOpen opened = files.open_for_reading(find_directory_entry(name, files));
+  std::string full_path = resolve_full_path(name, files_);
+  host::FileOpen opened = files_.open_for_reading(find_directory_entry(name, files_));
   if (!opened.ok()) errors::raise_run_time_error(file_error(FileRequest::kOpenDefinitions, opened.failure));
 
   handle_ = opened.handle;
@@ -55,13 +52,11 @@ void DefinitionsReader::open(std::string_view name) {
   fill_ = 0;
   position_ = 0;
   data_remaining_ = true;
-  open_files_.add(*this);
 }
 
 void DefinitionsReader::close() {
-  host::FileCondition closed = open_files_.files().close(handle_);
+  host::FileCondition closed = files_.close(handle_);
   handle_ = host::kNoHandle;
-  open_files_.remove(*this);
   if (closed != host::FileCondition::kNone)
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, closed));
 }
@@ -81,7 +76,7 @@ inline int DefinitionsReader::take() {
 }
 
 bool DefinitionsReader::refill() {
-  host::BlockRead read = open_files_.files().read_block(handle_, std::span(buffer_.data(), block_size_));
+  host::BlockRead read = files_.read_block(handle_, std::span(buffer_.data(), block_size_));
   if (read.failure != host::FileCondition::kNone)
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, read.failure));
   fill_ = read.count;

@@ -9,20 +9,18 @@
 
 namespace korvidal::textfile {
 
-NamesComparison::NamesComparison(OpenFiles& open_files) : open_files_(open_files) {}
-
 NamesComparison::~NamesComparison() {
-  if (handle_ != host::kNoHandle) open_files_.close_quietly(handle_);
+  if (handle_ != host::kNoHandle) close_quietly(files_, handle_);
 }
 
 void NamesComparison::open(std::string_view name) {
-  OpenFiles::Found found = open_files_.find_not_open(name);
+  Found found = find_not_open(name, files_, definitions_);
 
   fill_ = 0;
   position_ = 0;
   line_feeds_ = 0;
   differing_line_ = 0;
-  host::FileOpen opened = open_files_.files().open_for_reading(found.entry);
+  host::FileOpen opened = files_.open_for_reading(found.entry);
   missing_ = opened.failure == host::FileCondition::kFileMissing;
   if (missing_) {
     file_ended_ = true;
@@ -35,7 +33,6 @@ void NamesComparison::open(std::string_view name) {
   full_path_ = std::move(found.full_path);
   file_ended_ = opened.kind != host::FileKind::kRegular;
   if (file_ended_) note_difference();
-  open_files_.add(*this);
 }
 
 void NamesComparison::write_line(std::string_view prefix, std::string_view text) {
@@ -72,7 +69,7 @@ void NamesComparison::compare(std::string_view bytes) {
 
 bool NamesComparison::refill() {
   if (file_ended_) return false;
-  host::BlockRead read = open_files_.files().read_block(handle_, std::span(buffer_.data(), buffer_.size()));
+  host::BlockRead read = files_.read_block(handle_, std::span(buffer_.data(), buffer_.size()));
   if (read.failure != host::FileCondition::kNone)
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, read.failure));
   fill_ = read.count;
@@ -88,9 +85,8 @@ NamesState NamesComparison::finish() {
 }
 
 void NamesComparison::close() {
-  host::FileCondition closed = open_files_.files().close(handle_);
+  host::FileCondition closed = files_.close(handle_);
   handle_ = host::kNoHandle;
-  open_files_.remove(*this);
   if (closed != host::FileCondition::kNone)
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, closed));
 }
