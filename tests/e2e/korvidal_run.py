@@ -14,6 +14,7 @@ NAMES.H back out.
 The program's fixed texts come from tests/e2e/program_texts.py.
 """
 
+import atexit
 import dataclasses
 import errno
 import itertools
@@ -23,6 +24,7 @@ import re
 import resource
 import select
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -181,19 +183,64 @@ class Run:
 RUN_TIMEOUT = 30
 
 
+def searchable_by_everyone(path):
+    """Whether every folder from path up to / may be searched by any user."""
+    path = os.path.abspath(path)
+    while True:
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+        parent = os.path.dirname(path)
+        if parent == path:
+            return True
+        path = parent
+
+
+_shared_copy = None
+
+
+def program_for_every_user():
+    """The command that runs a copy of the program that every user can
+    reach: the build may lie in a folder that only its owner can enter (a
+    home folder of mode 700, one made by mktemp -d). The program file
+    (KORVIDAL_PROGRAM, under the words of KORVIDAL_EMULATOR_COMMAND in a
+    cross build) is copied once a test process, into a folder of its own in
+    the temporary folder, which goes when the process ends. Skips the case
+    when the temporary folder itself is out of reach."""
+    global _shared_copy
+    if _shared_copy is None:
+        folder = tempfile.mkdtemp(prefix="korvidal-program-")
+        atexit.register(shutil.rmtree, folder, ignore_errors=True)
+        if not searchable_by_everyone(os.path.dirname(folder)):
+            raise unittest.SkipTest("the temporary folder %s cannot be entered by every user, so no copy of "
+                                    "the program there can be run as another one" % os.path.dirname(folder))
+        os.chmod(folder, 0o755)
+        copy = os.path.join(folder, "korvidal")
+        shutil.copyfile(os.environ.get("KORVIDAL_PROGRAM") or binary(), copy)
+        os.chmod(copy, 0o755)
+        _shared_copy = copy
+    words = os.environ.get("KORVIDAL_EMULATOR_COMMAND")
+    return [*json.loads(words), _shared_copy] if words else [_shared_copy]
+
+
 def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user=None, arguments=()):
     """Runs the program in folder with stdin as standard input and the
     given command-line arguments.
 
     stdout: None captures standard output; otherwise a file object or
     descriptor it is sent to (then Run.stdout is empty). user: a uid the
-    program runs as, with that same number as gid and no further groups.
+    program runs as, with that same number as gid and no further groups; it
+    runs a copy of the program that user can reach (program_for_every_user()),
+    and the case is skipped when folder lies where that user cannot go.
     """
     ids = {}
+    command = [binary()]
     if user is not None:
+        if not searchable_by_everyone(os.path.dirname(os.path.abspath(folder))):
+            raise unittest.SkipTest("the folder %s lies in a folder that uid %d cannot enter" % (folder, user))
         ids = {"user": user, "group": user, "extra_groups": []}
+        command = program_for_every_user()
     completed = subprocess.run(
-        [binary(), *arguments], cwd=folder, input=stdin,
+        [*command, *arguments], cwd=folder, input=stdin,
         stdout=subprocess.PIPE if stdout is None else stdout,
         stderr=subprocess.PIPE, env=program_environment(env), start_new_session=True,
         preexec_fn=preexec_fn, timeout=RUN_TIMEOUT, **ids)
