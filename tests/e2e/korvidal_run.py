@@ -20,10 +20,12 @@ import errno
 import itertools
 import json
 import os
+import pty
 import re
 import resource
 import select
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -115,13 +117,68 @@ def process_name():
 
 def keys_put_back_lost():
     """Why keys that the program puts back on its terminal for the shell
-    (TIOCSTI) arrive as zero bytes here, or None when they arrive as typed:
-    qemu-user hands the byte on as a 32-bit integer, which a big-endian
-    target holds high byte first."""
-    if emulator() and os.environ.get("KORVIDAL_TARGET_BYTE_ORDER") == "BIG_ENDIAN":
-        return ("%s passes a key put back on the terminal on as a zero byte for a big-endian target"
-                % os.path.basename(emulator()))
+    (TIOCSTI) do not arrive there as typed, or None when they do.
+
+    Under an emulator two things can stand in the way. qemu-user hands the
+    byte on as a 32-bit integer, which a big-endian target holds high byte
+    first: a zero byte arrives. And the program puts keys back only on its
+    own terminal, unless root runs it; it asks the system for the terminal's
+    session (TIOCGSID), which some qemu-user versions (7.2, Debian 12's)
+    take for a call that is given a number rather than one that gives one
+    back: the program then reads whatever its variable held, a foreign
+    session, and puts nothing back. That is measured with a small program of
+    the target (KORVIDAL_SESSION_PROBE) on a terminal of its own."""
+    if not emulator():
+        return None
+    name = os.path.basename(emulator())
+    if os.environ.get("KORVIDAL_TARGET_BYTE_ORDER") == "BIG_ENDIAN":
+        return "%s passes a key put back on the terminal on as a zero byte for a big-endian target" % name
+    if os.geteuid() != 0:
+        told, own = _terminal_session_under_emulator()
+        if told != own:
+            return ("%s tells a program that its own terminal belongs to session %s, not %s (TIOCGSID gives "
+                    "nothing back), so the program, not run by root, puts no keys back" % (name, told, own))
     return None
+
+
+_session_probe = None
+
+
+def _terminal_session_under_emulator():
+    """(the session the probe is told its terminal belongs to, its own
+    session), as words, the probe run under the emulator on a new terminal
+    it leads."""
+    global _session_probe
+    if _session_probe is None:
+        command = [*json.loads(os.environ["KORVIDAL_EMULATOR_COMMAND"]), os.environ["KORVIDAL_SESSION_PROBE"]]
+        pid, terminal = pty.fork()
+        if pid == 0:
+            try:
+                os.execv(command[0], command)
+            finally:
+                os._exit(127)
+        shown = b""
+        try:
+            while True:
+                ready, _, _ = select.select([terminal], [], [], RUN_TIMEOUT)
+                if not ready:
+                    os.kill(pid, signal.SIGKILL)
+                    break
+                try:
+                    piece = os.read(terminal, 256)
+                except OSError:  # EIO: the probe has ended and the terminal is gone
+                    break
+                if not piece:
+                    break
+                shown += piece
+        finally:
+            os.close(terminal)
+            os.waitpid(pid, 0)
+        words = shown.split()
+        if len(words) != 2:
+            raise AssertionError("%s printed %r, not two session numbers" % (" ".join(command), shown))
+        _session_probe = (words[0].decode(), words[1].decode())
+    return _session_probe
 
 
 def address_space_limit(size):
