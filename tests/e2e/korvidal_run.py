@@ -136,8 +136,8 @@ def keys_put_back_lost():
     if os.geteuid() != 0:
         told, own = _terminal_session_under_emulator()
         if told != own:
-            return ("%s tells a program that its own terminal belongs to session %s, not %s (TIOCGSID gives "
-                    "nothing back), so the program, not run by root, puts no keys back" % (name, told, own))
+            return ("%s does not tell a program the session of its terminal (TIOCGSID gives nothing back), "
+                    "so the program, not run by root, puts no keys back" % name)
     return None
 
 
