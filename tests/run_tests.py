@@ -33,7 +33,7 @@ WIDTH = 100
 # "  3/358 Test  #12: NAME .....   Passed    0.53 sec" (the dots pad the names
 # to the longest one).
 RESULT_LINE = re.compile(
-    r"^\s*(?P<done>\d+)/\s*(?P<total>\d+) Test\s+#\s*\d+: (?P<name>\S+)\s*\.*\s+"
+    r"^\s*(?P<done>\d+)/\s*(?P<total>\d+) Test\s+#\s*\d+: (?P<name>\S+) *\.*\s*"
     r"(?P<status>[^.\s].*?)\s+(?P<seconds>[0-9.]+) sec$")
 START_LINE = re.compile(r"^(?P<indent>\s*Start\s+\d+: )(?P<name>\S+)$")
 
