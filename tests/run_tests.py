@@ -99,15 +99,20 @@ def _gtest_skip_reason(output):
 
 def count_cases(junit_file, case_folder):
     """The Count of a ctest run from its JUnit report and the notes
-    tests/run_module.py left in case_folder."""
+    tests/run_module.py left in case_folder. A test that ctest could not
+    run (its program missing, say) is a failed case, as ctest counts it; one
+    it skipped (a GoogleTest skip) or was told to leave out (DISABLED) a
+    skipped one."""
     count = Count()
     for test in xml.etree.ElementTree.parse(junit_file).getroot().iter("testcase"):
-        name = test.get("name")
-        status = test.get("status")
-        if status in ("disabled", "notrun") and test.find("skipped") is None:
-            continue  # not run at all: not a case of this run
-        ctest_failed = test.find("failure") is not None or status == "fail"
-        notes = os.path.join(case_folder, name + ".json")
+        skipped = test.find("skipped")
+        skip_message = "" if skipped is None else skipped.get("message", "")
+        if test.get("status") == "disabled":
+            count.add(False, ["disabled in its CMake rules (DISABLED)"])
+            continue
+        ctest_failed = (test.find("failure") is not None or test.get("status") == "fail"
+                        or (skipped is not None and not skip_message.startswith("SKIP_")))
+        notes = os.path.join(case_folder, test.get("name") + ".json")
         if os.path.exists(notes):
             with open(notes, encoding="utf-8") as record:
                 cases = json.load(record)["cases"]
@@ -117,7 +122,7 @@ def count_cases(junit_file, case_folder):
                 count.add(True, [])  # the module ended badly after its cases
         elif ctest_failed:
             count.add(True, [])
-        elif test.find("skipped") is not None or status == "skipped":
+        elif skipped is not None:
             count.add(False, [_gtest_skip_reason(test.findtext("system-out"))])
         else:
             count.add(False, [])

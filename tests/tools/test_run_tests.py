@@ -47,7 +47,8 @@ class Cases(unittest.TestCase):
 '''
 
 # A ctest that shows two result lines, notes for one Python module and a
-# JUnit report with a failed and a skipped test, and fails as ctest does.
+# JUnit report as ctest writes it, with a failed test, a skipped one, one
+# that could not run and one left out, and fails as ctest does.
 CTEST = '''#!%s
 import json, os, sys
 junit = sys.argv[sys.argv.index("--output-junit") + 1]
@@ -63,9 +64,10 @@ with open(junit, "w") as f:
     f.write("""<?xml version="1.0"?><testsuite>
 <testcase name="e2e.test_a" status="run"/>
 <testcase name="Group/SomeTest.Long" status="fail"><failure message="Failed"/></testcase>
-<testcase name="Win.Console" status="run"><skipped message="skipped"/>
-<system-out>x.cc:4: Skipped\nno console to run on\n</system-out></testcase>
-<testcase name="not.selected" status="notrun"/>
+<testcase name="Win.Console" status="notrun"><skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>
+<system-out>x.cc:4: Skipped\nno console to run on\n[  SKIPPED ] Win.Console</system-out></testcase>
+<testcase name="no.program" status="notrun"><skipped message="Unable to find executable"/></testcase>
+<testcase name="left.out" status="disabled"><system-out>Disabled</system-out></testcase>
 </testsuite>""")
 sys.exit(8)
 ''' % sys.executable
@@ -112,7 +114,8 @@ class RunTestsTest(unittest.TestCase):
         self.assertEqual(lines[2], "other output  " + "x" * 120)
         self.assertEqual(lines[3:], [
             "",
-            "tests: 1 passed, 1 failed, 2 skipped",
+            "tests: 1 passed, 2 failed, 3 skipped",
+            "    1 skipped: disabled in its CMake rules (DISABLED)",
             "    1 skipped: needs root to mount a tmpfs",
             "    1 skipped: no console to run on",
         ])
