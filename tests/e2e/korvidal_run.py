@@ -292,8 +292,9 @@ def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user
     ids = {}
     command = [binary()]
     if user is not None:
-        if not searchable_by_everyone(os.path.dirname(os.path.abspath(folder))):
-            raise unittest.SkipTest("the folder %s lies in a folder that uid %d cannot enter" % (folder, user))
+        parent = os.path.dirname(os.path.abspath(folder))
+        if not searchable_by_everyone(parent):
+            raise unittest.SkipTest("uid %d cannot enter the folder %s, where the case runs" % (user, parent))
         ids = {"user": user, "group": user, "extra_groups": []}
         command = program_for_every_user()
     completed = subprocess.run(
