@@ -94,10 +94,8 @@ TEST(ProcessTerminalTest, EveryEndPutsTheTerminalBackAndDiesByItsSignal) {
     // The scroll region, the colours and the hidden cursor as set up, then
     // the whole screen, the terminal's colours and the cursor shown.
     EXPECT_EQ(terminal.output(),
-              "\x1b[1;23r\x1b[0;37;40m\x1b[?25l"
-              "\x1b"
-              "7\x1b[r\x1b"
-              "8\x1b[0m\x1b[?25h");
+              "\033[1;23r\033[0;37;40m\033[?25l"
+              "\0337\033[r\0338\033[0m\033[?25h");
     termios now{};
     ASSERT_EQ(::tcgetattr(terminal.slave, &now), 0);
     EXPECT_TRUE(same_modes(now, terminal.found));
