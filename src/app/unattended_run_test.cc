@@ -162,6 +162,28 @@ TEST(UnattendedRunTest, CheckNamesTheFirstLineThatDiffers) {
   }
 }
 
+// NAMES.H is read 512 bytes at a time: a conversion that ends exactly at
+// the end of a block, followed by one more line, is out of date all the
+// same, and the same bytes without that line are up to date.
+TEST(UnattendedRunTest, CheckSeesALineAfterAConversionThatEndsOnABlockBoundary) {
+  for (std::size_t blocks : {1u, 2u}) {
+    SCOPED_TRACE(::testing::Message() << blocks << " blocks");
+    // The two header lines (121 bytes), then "#", the item and CR LF.
+    std::string item = "define FILL " + std::string(blocks * 512 - kNamesHeaders.size() - 15, '7');
+    std::string converted = kNamesHeaders + "#" + item + "\r\n";
+    ASSERT_EQ(converted.size(), blocks * 512);
+    for (bool one_more : {false, true}) {
+      SCOPED_TRACE(one_more ? "one more line" : "the conversion's bytes");
+      MemoryProgram program;
+      program.files.add_file("DEFS.CON", item + "\r\n");
+      std::string names = one_more ? converted + "#define MORE 1\r\n" : converted;
+      program.files.add_file("NAMES.H", names);
+      EXPECT_EQ(program.run(RunMode::kCheck), one_more ? 1 : 0);
+      EXPECT_EQ(program.standard.output, one_more ? differs_from(4) : line(text::kNamesUpToDate));
+    }
+  }
+}
+
 TEST(UnattendedRunTest, CheckFindsNamesHAsTheConversionDoes) {
   const std::string converted = kNamesHeaders + "#define A 1\r\n";
   struct Case {
