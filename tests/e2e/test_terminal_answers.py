@@ -12,6 +12,7 @@ import signal
 import unittest
 
 from tests.e2e import program_texts
+from tests.e2e.korvidal_run import keys_put_back_lost
 from tests.e2e.pty_terminal import (ATTRIBUTES, CURSOR_HIDDEN, CURSOR_SHOWN, PUT_BACK, PtyTestCase,
                                     cursor_answer)
 
@@ -130,6 +131,23 @@ class SignalTest(PtyTestCase):
                 self.assertTrue(self.output.endswith(PUT_BACK), self.output[-40:])
                 self.assertFalse(self.converted())
 
+    def test_keys_typed_ahead_go_back_to_the_shell_at_an_end_by_a_signal(self):
+        # Typed before the answers or after them, before the key wait: the
+        # program holds them, and SIGTERM gives them back in order.
+        if keys_put_back_lost():
+            self.skipTest(keys_put_back_lost())
+        answers = cursor_answer(1, 1) + ATTRIBUTES
+        for typed in (b"ab" + answers, answers + b"ab"):
+            with self.subTest(typed=typed):
+                self.start(keep_terminal=True)
+                self.wait_for_requests()
+                self.type(typed)
+                self.wait_for_key_wait()
+                self.still_waiting_after(0.2)
+                os.kill(self.program.pid, signal.SIGTERM)
+                self.assertEqual(self.finish(), -signal.SIGTERM)
+                self.assertTrue(self.output.endswith(PUT_BACK), self.output[-40:])
+                self.assertEqual(self.left_for_the_shell(), b"ab")
 
 if __name__ == "__main__":
     unittest.main()
