@@ -34,7 +34,7 @@
 // - std::terminate: the held keys back, put_back(), then the handler that
 //   was there before, then abort.
 // - A stop (SIGTSTP, SIGTTIN, SIGTTOU): put_back(), then the process stops
-//   by the same signal. Continued (SIGCONT) in the terminal's foreground, it
+//   by the same signal; the held keys stay the program's. Continued (SIGCONT) in the terminal's foreground, it
 //   sets the terminal up again and marks the cursor position unknown, since
 //   the shell has had the screen; continued in the background it leaves the
 //   terminal alone until it needs it again, and then stops as a job does
