@@ -11,7 +11,6 @@
 #include "app/testing/memory_program.h"
 #include "app/testing/program_output.h"
 #include "app/texts.h"
-#include "errors/error_report.h"
 #include "textfile/definitions_reader.h"
 #include "textfile/names_writer.h"
 #include "textfile/open_files.h"
@@ -26,6 +25,7 @@ using host::memory::Request;
 using testing::kAllLines;
 using testing::kNamesHeaders;
 using testing::shown;
+using testing::written_report;
 
 struct Conversion {
   int exit_code;
@@ -38,10 +38,6 @@ Conversion convert(const std::string& defs) {
   program.files.add_file("DEFS.CON", defs);
   int exit_code = program.run();
   return Conversion{exit_code, program.names(), program.standard.output};
-}
-
-std::string report(errors::ErrorCode code, std::uint16_t statement) {
-  return errors::report_bytes(code, MemoryProgram().system.base, statement);
 }
 
 TEST(ConversionDriverTest, RunTellsHowItEnded) {
@@ -93,7 +89,7 @@ TEST(ConversionDriverTest, WholeFilesGiveTheirNamesHStandardOutputAndExitCode) {
     if (c.error) {
       const textfile::testing::ReportedStatement& at = all.statement(c.statement);
       EXPECT_EQ(run.standard_output,
-                shown(at.lines_shown) + report(static_cast<errors::ErrorCode>(*c.error), at.location));
+                shown(at.lines_shown) + written_report(static_cast<errors::ErrorCode>(*c.error), at.location));
       EXPECT_EQ(run.exit_code, *c.error);
     } else {
       EXPECT_EQ(run.standard_output, shown(kAllLines));

@@ -13,21 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "app/statement_locations.h"
 #include "app/testing/memory_program.h"
 #include "app/testing/program_output.h"
-#include "errors/error_report.h"
 
 namespace korvidal::app {
 namespace {
 
 using app::testing::MemoryProgram;
+using app::testing::written_report;
 using errors::ErrorCode;
 using host::FileCondition;
 using host::memory::MemoryFileSystem;
 using host::memory::Request;
 namespace e = errors::error;
-namespace location = app::location;
 using app::testing::kAllLines;
 using app::testing::kUpToConverting;
 using app::testing::kUpToOpeningDefinitions;
@@ -87,10 +85,6 @@ Outcome run(const Scenario& scenario) {
   return Outcome{exit_code, program.standard.output, names, program.files.open_handles()};
 }
 
-std::string report(ErrorCode code, std::uint16_t statement) {
-  return errors::report_bytes(code, MemoryProgram().system.base, statement);
-}
-
 // Runs `scenario` with `row.condition` injected on the next `request` on
 // `name` (after `skip` that succeed) and checks what the user is left with.
 void expect_outcome(const ConditionRow& row, Request request, const std::string& name, int skip, Scenario scenario,
@@ -134,7 +128,7 @@ TEST(FileErrorsTest, OpeningDefsConForReading) {
   for (const ConditionRow& row : rows) {
     // NAMES.H is never opened: an existing one keeps its bytes.
     expect_outcome(row, Request::kOpenRead, "DEFS.CON", 0, Scenario{kSmallDefs, kOldNames, {}},
-                   shown(kUpToOpeningDefinitions) + report(row.error, location::kOpenDefinitions), kOldNames);
+                   shown(kUpToOpeningDefinitions) + written_report(row.error, "0047"), kOldNames);
   }
 }
 
@@ -152,8 +146,7 @@ TEST(FileErrorsTest, DefsConMissingOrADirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Outcome outcome = run(Scenario{kSmallDefs, std::nullopt, c.prepare});
-    EXPECT_EQ(outcome.standard_output,
-              shown(kUpToOpeningDefinitions) + report(c.error, location::kOpenDefinitions));
+    EXPECT_EQ(outcome.standard_output, shown(kUpToOpeningDefinitions) + written_report(c.error, "0047"));
     EXPECT_EQ(outcome.names, std::nullopt);  // not created
   }
 }
@@ -168,7 +161,7 @@ TEST(FileErrorsTest, FirstOpenOfAnExistingNamesH) {
   });
   for (const ConditionRow& row : rows) {
     expect_outcome(row, Request::kOpenWrite, "NAMES.H", 0, Scenario{kSmallDefs, kOldNames, {}},
-                   shown(kUpToOpeningNames) + report(row.error, location::kOpenNames), kOldNames);
+                   shown(kUpToOpeningNames) + written_report(row.error, "0065"), kOldNames);
   }
 }
 
@@ -176,8 +169,7 @@ TEST(FileErrorsTest, NamesHThatIsADirectoryIsAnAccessError) {
   Outcome outcome = run(Scenario{kSmallDefs, std::nullopt, [](MemoryFileSystem& files) {
                                    files.add_file("NAMES.H", "", host::FileKind::kDirectory);
                                  }});
-  EXPECT_EQ(outcome.standard_output,
-            shown(kUpToOpeningNames) + report(e::kPathFileAccessError, location::kOpenNames));
+  EXPECT_EQ(outcome.standard_output, shown(kUpToOpeningNames) + written_report(e::kPathFileAccessError, "0065"));
   EXPECT_EQ(outcome.handles_left_open, 0);
 }
 
@@ -191,7 +183,7 @@ TEST(FileErrorsTest, CreatingAMissingNamesH) {
   });
   for (const ConditionRow& row : rows) {
     expect_outcome(row, Request::kCreate, "NAMES.H", 0, Scenario{},
-                   shown(kUpToOpeningNames) + report(row.error, location::kOpenNames), std::nullopt);
+                   shown(kUpToOpeningNames) + written_report(row.error, "0065"), std::nullopt);
   }
 }
 
@@ -207,7 +199,7 @@ TEST(FileErrorsTest, OpeningNamesHAgainAfterCreatingIt) {
     // The first open finds no file; the second, after the creation, fails.
     // The file created in between remains, empty.
     expect_outcome(row, Request::kOpenWrite, "NAMES.H", 1, Scenario{},
-                   shown(kUpToOpeningNames) + report(row.error, location::kOpenNames), "");
+                   shown(kUpToOpeningNames) + written_report(row.error, "0065"), "");
   }
 }
 
@@ -222,15 +214,14 @@ TEST(FileErrorsTest, WriteDuringTheConversion) {
   for (const ConditionRow& row : kRefusalRows) {
     // The second block fails: the file keeps the first, and nothing after.
     expect_outcome(row, Request::kWrite, "NAMES.H", 1, Scenario{long_defs(), kOldNames, {}},
-                   shown(kUpToConverting) + report(row.error, location::kWriteDefine),
-                   long_names().substr(0, 512));
+                   shown(kUpToConverting) + written_report(row.error, "00D9"), long_names().substr(0, 512));
   }
 }
 
 TEST(FileErrorsTest, WriteAtTheFinalWriteOut) {
   for (const ConditionRow& row : kRefusalRows) {
     expect_outcome(row, Request::kWrite, "NAMES.H", 0, Scenario{kSmallDefs, kOldNames, {}},
-                   shown(kAllLines) + report(row.error, location::kNormalEnd), "");
+                   shown(kAllLines) + written_report(row.error, "0121"), "");
   }
 }
 
@@ -240,9 +231,9 @@ TEST(FileErrorsTest, CutOfTheOldNamesH) {
     // a failed write: the old file stays as it was, with no new byte over it,
     // and the second pass of close_all() writes nothing.
     expect_outcome(row, Request::kCut, "NAMES.H", 0, Scenario{long_defs(), kOldNames, {}},
-                   shown(kUpToConverting) + report(row.error, location::kWriteDefine), kOldNames);
+                   shown(kUpToConverting) + written_report(row.error, "00D9"), kOldNames);
     expect_outcome(row, Request::kCut, "NAMES.H", 0, Scenario{kSmallDefs, kOldNames, {}},
-                   shown(kAllLines) + report(row.error, location::kNormalEnd), kOldNames);
+                   shown(kAllLines) + written_report(row.error, "0121"), kOldNames);
   }
 }
 
@@ -251,14 +242,14 @@ TEST(FileErrorsTest, CloseOfNamesH) {
     // The bytes were written before the close failed; the file is off
     // the list of open files, so the second pass of close_all() has nothing to do.
     expect_outcome(row, Request::kClose, "NAMES.H", 0, Scenario{kSmallDefs, kOldNames, {}},
-                   shown(kAllLines) + report(row.error, location::kNormalEnd), kHeaders + "#define A 1\r\n");
+                   shown(kAllLines) + written_report(row.error, "0121"), kHeaders + "#define A 1\r\n");
   }
 }
 
 TEST(FileErrorsTest, CloseOfDefsConStillLetsNamesHBeWrittenOut) {
   for (const ConditionRow& row : kRefusalRows) {
     expect_outcome(row, Request::kClose, "DEFS.CON", 0, Scenario{},
-                   shown(kAllLines) + report(row.error, location::kNormalEnd), kHeaders + "#define A 1\r\n");
+                   shown(kAllLines) + written_report(row.error, "0121"), kHeaders + "#define A 1\r\n");
   }
 }
 
@@ -269,16 +260,16 @@ TEST(FileErrorsTest, ShortWriteIsDiskFull) {
     std::size_t space;
     FileCondition why;
     std::size_t lines_shown;
-    std::uint16_t statement;
+    std::string_view statement;
   };
   // clang-format off
   const std::vector<Case> cases = {
-      {"during the conversion", long_defs(), 700, FileCondition::kNoRoom, kUpToConverting, location::kWriteDefine},
+      {"during the conversion", long_defs(), 700, FileCondition::kNoRoom, kUpToConverting, "00D9"},
       {"during the conversion, no reason given", long_defs(), 700, FileCondition::kNone, kUpToConverting,
-       location::kWriteDefine},
-      {"nothing accepted", long_defs(), 0, FileCondition::kNoRoom, kUpToConverting, location::kWriteDefine},
+       "00D9"},
+      {"nothing accepted", long_defs(), 0, FileCondition::kNoRoom, kUpToConverting, "00D9"},
       // Three blocks go out during the conversion; the last one is cut short.
-      {"at the final write-out", long_defs(), 3 * 512 + 50, FileCondition::kNoRoom, kAllLines, location::kNormalEnd},
+      {"at the final write-out", long_defs(), 3 * 512 + 50, FileCondition::kNoRoom, kAllLines, "0121"},
   };
   // clang-format on
   ASSERT_GT(long_names().size(), 3U * 512 + 50);
@@ -288,7 +279,7 @@ TEST(FileErrorsTest, ShortWriteIsDiskFull) {
     Outcome outcome =
         run(Scenario{c.defs, kOldNames, [&](MemoryFileSystem& files) { files.limit_space(c.space, c.why); }});
     EXPECT_EQ(outcome.exit_code, e::kDiskFull);
-    EXPECT_EQ(outcome.standard_output, shown(c.lines_shown) + report(e::kDiskFull, c.statement));
+    EXPECT_EQ(outcome.standard_output, shown(c.lines_shown) + written_report(e::kDiskFull, c.statement));
     EXPECT_EQ(outcome.names, long_names().substr(0, c.space));
     EXPECT_EQ(outcome.handles_left_open, 0);
   }
@@ -303,11 +294,10 @@ TEST(FileErrorsTest, ReadingDefsCon) {
   for (const ConditionRow& row : rows) {
     // The first block, read by read_item(): NAMES.H holds its header lines.
     expect_outcome(row, Request::kRead, "DEFS.CON", 0, Scenario{kSmallDefs, kOldNames, {}},
-                   shown(kUpToConverting) + report(row.error, location::kReadItem), kHeaders);
+                   shown(kUpToConverting) + written_report(row.error, "00A3"), kHeaders);
     // The refill made by end_of_data_test() after the only line.
     expect_outcome(row, Request::kRead, "DEFS.CON", 1, Scenario{kSmallDefs, kOldNames, {}},
-                   shown(kUpToConverting) + report(row.error, location::kEndOfDataTest),
-                   kHeaders + "#define A 1\r\n");
+                   shown(kUpToConverting) + written_report(row.error, "0101"), kHeaders + "#define A 1\r\n");
   }
 }
 

@@ -9,17 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/statement_locations.h"
 #include "app/testing/memory_program.h"
 #include "app/testing/program_output.h"
 #include "app/texts.h"
-#include "errors/error_report.h"
 
 namespace korvidal::app {
 
 using errors::ErrorCode;
 namespace error = errors::error;
-using errors::report_bytes;
 namespace {
 
 using app::testing::kAllLines;
@@ -29,17 +26,13 @@ using app::testing::kUpToOpeningDefinitions;
 using app::testing::kUpToOpeningNames;
 using app::testing::kUpToPrompt;
 using app::testing::shown;
+using app::testing::written_report;
 using host::KeyEntry;
 using host::memory::Request;
 using testing::MemoryProgram;
-namespace location = app::location;
 
 using app::testing::kExitPrompt;
 const KeyEntry kKeyA{'a', 0x1E};
-
-std::string report(const MemoryProgram& program, ErrorCode code, std::uint16_t statement) {
-  return report_bytes(code, program.system.base, statement);
-}
 
 TEST(ProgramTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
   MemoryProgram program;
@@ -47,8 +40,7 @@ TEST(ProgramTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
   EXPECT_EQ(program.run(), error::kFileNotFound);  // DEFS.CON is missing
   // The report and the prompt are the system's own console output, not
   // cells of the screen.
-  EXPECT_EQ(program.terminal.direct_output(),
-            report(program, error::kFileNotFound, location::kOpenDefinitions) + kExitPrompt);
+  EXPECT_EQ(program.terminal.direct_output(), written_report(error::kFileNotFound, "0047") + kExitPrompt);
   EXPECT_EQ(program.standard.output, "");
   EXPECT_EQ(program.system.pauses, 1);
   EXPECT_EQ(program.terminal.discards(), 1);
@@ -169,8 +161,7 @@ TEST(ProgramTest, FullDiskAtTheFinalWriteOutComesAfterTheClosingLines) {
   program.files.add_file("DEFS.CON", "define A 1\r\n");
   program.files.limit_space(20);
   EXPECT_EQ(program.run(), error::kDiskFull);
-  EXPECT_EQ(program.terminal.direct_output(),
-            report(program, error::kDiskFull, location::kNormalEnd) + kExitPrompt);
+  EXPECT_EQ(program.terminal.direct_output(), written_report(error::kDiskFull, "0121") + kExitPrompt);
   EXPECT_EQ(program.terminal.row_text(8).substr(0, 32), "for LameDuke and my Vellumark TC");
   EXPECT_EQ(program.names(), kNamesHeaders.substr(0, 20));
 }
@@ -195,8 +186,8 @@ TEST(ProgramTest, RedirectedStandardOutputTakesEachLineAndEachReportInOneWrite) 
   failed.files.limit_space(10);                            // 61 when NAMES.H is written out
   EXPECT_EQ(failed.run(), error::kInputPastEndOfFile);
   writes = first_lines(kUpToConverting);
-  writes.push_back(report(failed, error::kInputPastEndOfFile, location::kReadItem));
-  writes.push_back(report(failed, error::kDiskFull, location::kReadItem));
+  writes.push_back(written_report(error::kInputPastEndOfFile, "00A3"));
+  writes.push_back(written_report(error::kDiskFull, "00A3"));
   EXPECT_EQ(failed.standard.output_writes, writes);
 }
 
@@ -406,28 +397,28 @@ TEST(ProgramTest, FailedAllocationIsOutOfMemoryThroughTheOneTerminationPath) {
     int skip;
     int times;
     std::size_t lines_shown;
-    std::vector<std::uint16_t> report_locations;  // one report of 7 for each
+    std::vector<std::string_view> report_locations;  // one report of 7 for each
     std::optional<std::string> names_after;
     int handles_left_open = 0;
   };
   // clang-format off
   const std::vector<Case> cases = {
       {"opening DEFS.CON", Request::kOpenRead, "DEFS.CON", 0, 1, kUpToOpeningDefinitions,
-       {location::kOpenDefinitions}, std::nullopt},
-      {"opening NAMES.H", Request::kOpenWrite, "NAMES.H", 0, 1, kUpToOpeningNames, {location::kOpenNames},
+       {"0047"}, std::nullopt},
+      {"opening NAMES.H", Request::kOpenWrite, "NAMES.H", 0, 1, kUpToOpeningNames, {"0065"},
        std::nullopt},
       // close_all() still writes out the header lines.
-      {"reading DEFS.CON", Request::kRead, "DEFS.CON", 0, 1, kUpToConverting, {location::kReadItem},
+      {"reading DEFS.CON", Request::kRead, "DEFS.CON", 0, 1, kUpToConverting, {"00A3"},
        kNamesHeaders},
       // The block goes with the failed write, as with any failed write;
       // the old contents were cut before it.
-      {"the final write-out", Request::kWrite, "NAMES.H", 0, 1, kAllLines, {location::kNormalEnd}, ""},
+      {"the final write-out", Request::kWrite, "NAMES.H", 0, 1, kAllLines, {"0121"}, ""},
       // The second pass of close_all() closes it.
-      {"closing NAMES.H", Request::kClose, "NAMES.H", 0, 1, kAllLines, {location::kNormalEnd}, names},
+      {"closing NAMES.H", Request::kClose, "NAMES.H", 0, 1, kAllLines, {"0121"}, names},
       // Failing for good: the second failure ends the closing, and the
       // program ends all the same; only its handle stays open.
       {"closing NAMES.H, for good", Request::kClose, "NAMES.H", 0, 1000, kAllLines,
-       {location::kNormalEnd, location::kNormalEnd}, names, 1},
+       {"0121", "0121"}, names, 1},
   };
   // clang-format on
   for (bool console : {false, true}) {
@@ -439,7 +430,7 @@ TEST(ProgramTest, FailedAllocationIsOutOfMemoryThroughTheOneTerminationPath) {
       fail_allocation(program, c.request, c.name, c.skip, c.times);
       EXPECT_EQ(program.run(), error::kOutOfMemory);
       std::string reports;
-      for (std::uint16_t at : c.report_locations) reports += report(program, error::kOutOfMemory, at);
+      for (std::string_view at : c.report_locations) reports += written_report(error::kOutOfMemory, at);
       if (console) {
         EXPECT_EQ(program.terminal.direct_output(), reports + kExitPrompt);
       } else {
@@ -464,8 +455,7 @@ TEST(ProgramTest, FailedAllocationWhileTheFolderIsSearchedIsOutOfMemory) {
   program.files.add_file("defs.con", "define A 1\r\n");
   program.files.fail_listing(host::memory::ListingFault::kOutOfMemory);
   EXPECT_EQ(program.run(), error::kOutOfMemory);
-  EXPECT_EQ(program.standard.output,
-            shown(kUpToOpeningDefinitions) + report(program, error::kOutOfMemory, location::kOpenDefinitions));
+  EXPECT_EQ(program.standard.output, shown(kUpToOpeningDefinitions) + written_report(error::kOutOfMemory, "0047"));
   EXPECT_EQ(program.files.open_handles(), 0);
   EXPECT_FALSE(program.files.exists("NAMES.H"));
   EXPECT_TRUE(program.terminal.put_back_done());
@@ -493,7 +483,7 @@ TEST(ProgramTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPrompt) 
   program.files.add_file("DEFS.CON", "define A 1\r\n  ");  // 62 after the first item
   EXPECT_EQ(program.run(), error::kInputPastEndOfFile);
   const std::vector<std::string> from_the_report = {
-      "screen: direct " + report(program, error::kInputPastEndOfFile, location::kReadItem),
+      "screen: direct " + written_report(error::kInputPastEndOfFile, "00A3"),
       "files: close DEFS.CON",
       "files: cut NAMES.H",
       "files: write NAMES.H 134 -> 134",

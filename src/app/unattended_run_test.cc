@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "app/statement_locations.h"
 #include "app/testing/memory_program.h"
 #include "app/testing/program_output.h"
 #include "app/texts.h"
-#include "errors/error_report.h"
 #include "textfile/testing/whole_file_cases.h"
 
 namespace korvidal::app {
@@ -17,6 +15,7 @@ namespace {
 
 using app::testing::kNamesHeaders;
 using app::testing::MemoryProgram;
+using app::testing::written_report;
 using host::FileCondition;
 using host::FileKind;
 using host::KeyEntry;
@@ -28,10 +27,6 @@ std::string line(std::string_view text) { return std::string(text) + "\r\n"; }
 std::string differs_from(int number) {
   return line(std::string(text::kNamesDiffersFrom) + std::to_string(number) +
               std::string(text::kNamesDiffersUntil));
-}
-
-std::string report(errors::ErrorCode code, std::uint16_t statement) {
-  return errors::report_bytes(code, MemoryProgram().system.base, statement);
 }
 
 // Standard input and output both the interactive terminal, with a keyboard
@@ -88,7 +83,7 @@ TEST(UnattendedRunTest, BatchFailureEndsWithItsReportAndNoExitPrompt) {
   on_the_terminal(program);
   EXPECT_EQ(program.run(RunMode::kBatch), error::kFileNotFound);
   EXPECT_EQ(program.standard.output, line(text::kTitle) + line("") + line(text::kOpeningDefinitions) +
-                                         report(error::kFileNotFound, location::kOpenDefinitions));
+                                         written_report(error::kFileNotFound, "0047"));
   EXPECT_FALSE(terminal_touched(program));
   EXPECT_EQ(program.system.pauses, 0);
   EXPECT_FALSE(program.files.exists("NAMES.H"));
@@ -112,7 +107,7 @@ TEST(UnattendedRunTest, CheckOfEveryWholeFileAgainstItsOwnConversion) {
       if (c.error) {
         EXPECT_EQ(exit_code, *c.error);
         EXPECT_EQ(program.standard.output,
-                  report(static_cast<errors::ErrorCode>(*c.error), all.statement(c.statement).location));
+                  written_report(static_cast<errors::ErrorCode>(*c.error), all.statement(c.statement).location));
       } else if (changed) {
         EXPECT_EQ(exit_code, kExitNamesOutOfDate);
         int lines = 0;
@@ -162,6 +157,28 @@ TEST(UnattendedRunTest, CheckNamesTheFirstLineThatDiffers) {
   }
 }
 
+// NAMES.H is read 512 bytes at a time: a conversion that ends exactly at
+// the end of a block, followed by one more line, is out of date all the
+// same, and the same bytes without that line are up to date.
+TEST(UnattendedRunTest, CheckSeesALineAfterAConversionThatEndsOnABlockBoundary) {
+  for (std::size_t blocks : {1u, 2u}) {
+    SCOPED_TRACE(::testing::Message() << blocks << " blocks");
+    // The two header lines (121 bytes), then "#", the item and CR LF.
+    std::string item = "define FILL " + std::string(blocks * 512 - kNamesHeaders.size() - 15, '7');
+    std::string converted = kNamesHeaders + "#" + item + "\r\n";
+    ASSERT_EQ(converted.size(), blocks * 512);
+    for (bool one_more : {false, true}) {
+      SCOPED_TRACE(one_more ? "one more line" : "the conversion's bytes");
+      MemoryProgram program;
+      program.files.add_file("DEFS.CON", item + "\r\n");
+      std::string names = one_more ? converted + "#define MORE 1\r\n" : converted;
+      program.files.add_file("NAMES.H", names);
+      EXPECT_EQ(program.run(RunMode::kCheck), one_more ? 1 : 0);
+      EXPECT_EQ(program.standard.output, one_more ? differs_from(4) : line(text::kNamesUpToDate));
+    }
+  }
+}
+
 TEST(UnattendedRunTest, CheckFindsNamesHAsTheConversionDoes) {
   const std::string converted = kNamesHeaders + "#define A 1\r\n";
   struct Case {
@@ -199,14 +216,12 @@ TEST(UnattendedRunTest, CheckFailuresOnNamesHAreReported) {
     Request request;
     FileCondition condition;
     errors::ErrorCode code;
-    std::uint16_t location;
+    std::string_view location;
   };
   const std::vector<Case> cases = {
-      {"open refused", Request::kOpenRead, FileCondition::kAccessRefused, error::kPathFileAccessError,
-       location::kOpenNames},
-      {"open locked", Request::kOpenRead, FileCondition::kSharingConflict, error::kPermissionDenied,
-       location::kOpenNames},
-      {"read fails", Request::kRead, FileCondition::kHardwareFault, error::kDeviceIoError, location::kOpenNames},
+      {"open refused", Request::kOpenRead, FileCondition::kAccessRefused, error::kPathFileAccessError, "0065"},
+      {"open locked", Request::kOpenRead, FileCondition::kSharingConflict, error::kPermissionDenied, "0065"},
+      {"read fails", Request::kRead, FileCondition::kHardwareFault, error::kDeviceIoError, "0065"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,7 +230,7 @@ TEST(UnattendedRunTest, CheckFailuresOnNamesHAreReported) {
     program.files.add_file("NAMES.H", kNamesHeaders + "#define A 1\r\n");
     program.files.fail_next(c.request, "NAMES.H", c.condition);
     EXPECT_EQ(program.run(RunMode::kCheck), c.code);
-    EXPECT_EQ(program.standard.output, report(c.code, c.location));
+    EXPECT_EQ(program.standard.output, written_report(c.code, c.location));
     EXPECT_FALSE(files_changed(program));
     EXPECT_EQ(program.files.open_handles(), 0);
   }
@@ -226,7 +241,7 @@ TEST(UnattendedRunTest, CheckOfANamesHThatIsDefsConIsRefusedAsTheConversionRefus
   program.files.add_file("DEFS.CON", "define A 1\r\n");
   program.files.add_link("NAMES.H", "DEFS.CON");
   EXPECT_EQ(program.run(RunMode::kCheck), error::kFileAlreadyOpen);
-  EXPECT_EQ(program.standard.output, report(error::kFileAlreadyOpen, location::kOpenNames));
+  EXPECT_EQ(program.standard.output, written_report(error::kFileAlreadyOpen, "0065"));
   EXPECT_EQ(program.files.contents("DEFS.CON"), "define A 1\r\n");
 }
 

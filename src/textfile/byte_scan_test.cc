@@ -39,25 +39,29 @@ TEST(ByteScanTest, QuotedRunStopsAtNulCtrlZAndDoubleQuote) {
   EXPECT_EQ(bytes_that_stop_a_run<RunKind::kQuoted>(), (std::set<int>{0x00, 0x1A, 0x22}));
 }
 
-// The sixteen-byte scan, where the machine has one, and the byte-at-a-time
-// scan agree for every byte at every place in and across the 16-byte steps.
+// Every byte at every place in and across the 16-byte steps, from the
+// start of a step, one byte in and one before its end: a byte that stops
+// the run ends it there, any other lets it run to the NUL. Both the scan
+// the build uses and the byte-at-a-time one are held to the same values.
 template <RunKind kind>
-void both_scans_agree() {
+void stops_where_the_byte_is(const std::set<int>& stops) {
   for (int byte = 0; byte < 256; ++byte) {
     for (std::size_t at = 0; at < kNulAt; ++at) {
       auto bytes = run_with(static_cast<std::uint8_t>(byte), at);
       for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{15}}) {
         if (from > at) continue;
         SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at << " from " << from);
-        ASSERT_EQ(run_length<kind>(bytes.data() + from), run_length_bytewise<kind>(bytes.data() + from));
+        std::size_t expected = stops.count(byte) != 0 ? at - from : kNulAt - from;
+        ASSERT_EQ(run_length<kind>(bytes.data() + from), expected);
+        ASSERT_EQ(run_length_bytewise<kind>(bytes.data() + from), expected);
       }
     }
   }
 }
 
-TEST(ByteScanTest, FastAndBytewiseScansStopAtTheSameByte) {
-  both_scans_agree<RunKind::kPlain>();
-  both_scans_agree<RunKind::kQuoted>();
+TEST(ByteScanTest, EachScanStopsAtTheFirstStoppingByteWhereverItIs) {
+  stops_where_the_byte_is<RunKind::kPlain>({0x00, 0x0A, 0x0D, 0x1A, 0x2C});
+  stops_where_the_byte_is<RunKind::kQuoted>({0x00, 0x1A, 0x22});
 }
 
 TEST(ByteScanTest, ScanWithNothingToStopItEndsAtTheNul) {

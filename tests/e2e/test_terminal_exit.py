@@ -209,6 +209,34 @@ class StopAndContinueTest(TerminalTestCase):
                     os.remove(self.path(name))
                 session.close()
 
+    def test_stopped_by_sigstop_at_the_key_wait_after_fg_the_key_is_not_echoed_and_converts(self):
+        # SIGSTOP cannot be caught: the program puts nothing back, the shell
+        # puts its own modes back when the job stops, and after fg only the
+        # continue tells the program to set the terminal up again. Left in
+        # the shell's modes, the key would be echoed and held for a line.
+        os.symlink(korvidal_binary(), self.path("korvidal"))
+        session = self.open_session(80, 25)
+        session.run_command(CLEAR + "; ./korvidal")
+        self.wait_at_prompt(session)
+        session.wait_for(lambda: session.program_sleeps_in("poll"), "the program to wait")
+        raw = session.terminal_modes()
+        stopped = session.cursor()[1]
+        os.kill(session.program_pid(), signal.SIGSTOP)
+        session.wait_for(session.prompt_at_cursor, "the shell after the stop")
+        self.assertNotEqual(session.terminal_modes(), raw, "the shell did not put its own modes back")
+        session.run_command("fg")
+        session.wait_for(lambda: not session.program_stopped() and session.program_sleeps_in("poll"),
+                         "the program to go on waiting")
+        session.send_keys("a")
+        session.wait_for(lambda: not session.program_running() and session.prompt_at_cursor(),
+                         "the program to convert and end")
+        screen = session.screen()
+        self.assertEqual(screen[stopped].split()[:2], ["[1]+", "Stopped"])
+        self.assertEqual(screen[stopped + 1:stopped + 9],
+                         ["$ fg", "./korvidal", "", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1, CLOSING_2])
+        self.assertTrue(self.converted())
+        session.close()
+
     def test_after_fg_the_lines_go_on_below_what_the_shell_wrote(self):
         # A job of an interactive shell, stopped at the prompt, in the middle
         # of a conversion (DEFS.CON a pipe that the test holds open and

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -42,5 +44,21 @@ inline std::string shown(std::size_t lines) {
 // The exit prompt as a whole: its line, and the line end after the key.
 inline const std::string kExitPrompt =
     "\r\n" + std::string(errors::message_text(errors::piece::kHitAnyKey)) + "\r\n";
+
+// A run-time error report as the user reads it on the in-memory host,
+// whose load base is 1A2B: the error's text, then the statement's location
+// as the report shows it, four upper-case hexadecimal digits ("0047").
+inline std::string written_report(errors::ErrorCode code, std::string_view location) {
+  return "\r\n" + std::string(errors::message_text(code)) +
+         " in module KORVIDAL at address 1A2B:" + std::string(location) + "\r\n";
+}
+
+// The same for a location given as its number, as the whole-file cases hold
+// it.
+inline std::string written_report(errors::ErrorCode code, std::uint16_t location) {
+  char digits[5];
+  std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(location));
+  return written_report(code, std::string_view(digits, 4));
+}
 
 }  // namespace korvidal::app::testing

@@ -21,17 +21,55 @@ TEST(PcKeysTest, EachKeyIsFoundByItsMakeCodeAndItsCharacter) {
   EXPECT_EQ(key_typing(' '), nullptr);
 }
 
-TEST(PcKeysTest, EveryFormTheKeyReadKnowsHasACode) {
-  const std::pair<Held, std::uint8_t> forms[] = {{Held::kNone, valued::kPlain},
-                                                 {Held::kShift, valued::kShift},
-                                                 {Held::kCtrl, valued::kCtrl},
-                                                 {Held::kAlt, valued::kAlt}};
-  for (const Key& key : keys()) {
-    for (auto [held, bit] : forms) {
-      if ((key.valued_forms & bit) == 0) continue;
-      SCOPED_TRACE(key.name);
-      EXPECT_NE(code(key, held), kNoCode);
-      EXPECT_TRUE(gives_key_value(code(key, held)));
+// The codes the key read gives a value for, as ranges: Ctrl+2 (3),
+// Shift+Tab and Alt with Q..P (15..25), Alt with A..L (30..38) and Z..M
+// (44..50), F1..F10 (59..68), Home, Up, Page Up (71..73), Left (75), Right
+// (77), and End up to Alt+F12 (79..140).
+TEST(PcKeysTest, TheKeyReadGivesAValueForTheseCodesOnly) {
+  const std::pair<int, int> valued[] = {{3, 3},   {15, 25}, {30, 38}, {44, 50}, {59, 68},
+                                        {71, 73}, {75, 75}, {77, 77}, {79, 140}};
+  for (int given = 0; given <= 255; ++given) {
+    SCOPED_TRACE(given);
+    bool expected = false;
+    for (auto [low, high] : valued) expected = expected || (given >= low && given <= high);
+    EXPECT_EQ(gives_key_value(static_cast<std::uint8_t>(given)), expected);
+  }
+}
+
+// Keys in the forms the key read knows, and some it does not, by name.
+TEST(PcKeysTest, KeysGiveTheseCodesHeldThatWay) {
+  struct Case {
+    std::string_view key;
+    Held held;
+    int code;  // 0: none
+    bool valued;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"2", Held::kCtrl, 3, true},          {"2", Held::kAlt, 121, true},
+      {"Tab", Held::kNone, 0, false},       {"Tab", Held::kShift, 15, true},
+      {"Tab", Held::kCtrl, 148, false},     {"Tab", Held::kAlt, 165, false},
+      {"X", Held::kAlt, 45, true},          {"X", Held::kNone, 0, false},
+      {"[", Held::kAlt, 26, false},         {"Enter", Held::kAlt, 28, false},
+      {"F1", Held::kNone, 59, true},        {"F10", Held::kAlt, 113, true},
+      {"F11", Held::kNone, 133, true},      {"F12", Held::kAlt, 140, true},
+      {"Home", Held::kCtrl, 119, true},     {"Home", Held::kAlt, 151, false},
+      {"Up", Held::kShift, 72, true},       {"Up", Held::kCtrl, 141, false},
+      {"Delete", Held::kNone, 83, true},    {"Delete", Held::kCtrl, 147, false},
+      {"Print Screen", Held::kCtrl, 114, true}, {"Print Screen", Held::kNone, 0, false},
+      {"keypad -", Held::kCtrl, 142, false}, {"keypad 5", Held::kCtrl, 143, false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " held " << static_cast<int>(c.held));
+    const Key* key = nullptr;
+    for (const Key& k : keys()) {
+      if (k.name == c.key) key = &k;
+    }
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(code(*key, c.held), c.code);
+    if (c.code != 0) {
+      EXPECT_EQ(gives_key_value(static_cast<std::uint8_t>(c.code)), c.valued);
     }
   }
 }

@@ -29,6 +29,7 @@ bool TerminalKeyBuffer::read_into_held() {
     return false;
   }
   held_.push_back(byte);
+  held_changed();
   last_byte_at_ = source_.milliseconds_now();
   return true;
 }
@@ -47,7 +48,7 @@ bool TerminalKeyBuffer::more_within(std::int64_t deadline) {
   if (source_.bytes_queued() > 0) return true;
   std::int64_t left = deadline - source_.milliseconds_now();
   if (left <= 0) return false;
-  Arrival arrival = source_.wait_for_more_than(0, static_cast<int>(left));
+  Arrival arrival = source_.wait_for_input(static_cast<int>(left));
   if (arrival == Arrival::kGone) gone_ = true;
   return arrival == Arrival::kMore;
 }
@@ -63,6 +64,7 @@ void TerminalKeyBuffer::take_out_answers(std::size_t* boundary) {
     if (!answer) return;
     auto from = held_.begin() + static_cast<std::ptrdiff_t>(answer->offset);
     held_.erase(from, from + static_cast<std::ptrdiff_t>(answer->length));
+    held_changed();
     if (boundary != nullptr && *boundary > answer->offset) {
       *boundary -= std::min(*boundary - answer->offset, answer->length);
     }
@@ -88,6 +90,7 @@ void TerminalKeyBuffer::drop_unfinished_answer() {
   if (!answers_due()) return;
   if (std::optional<std::size_t> from = unfinished_answer(held_)) {
     held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(*from), held_.end());
+    held_changed();
   }
 }
 
@@ -144,7 +147,7 @@ void TerminalKeyBuffer::wait_among_answers() {
       if (!growing || *growing > old) return;  // a new key
       limit = static_cast<int>(window_end_ - source_.milliseconds_now());
     }
-    Arrival arrival = source_.wait_for_more_than(0, limit);
+    Arrival arrival = source_.wait_for_input(limit);
     if (arrival == Arrival::kGone) {
       gone_ = true;
       return;
@@ -154,18 +157,19 @@ void TerminalKeyBuffer::wait_among_answers() {
   }
   // The last answer came during the wait: whatever followed it is new.
   if (held_.size() > old || source_.bytes_queued() > 0) return;
-  if (source_.wait_for_more_than(0, -1) == Arrival::kGone) gone_ = true;
+  if (source_.wait_for_input(-1) == Arrival::kGone) gone_ = true;
 }
 
-// Without answers to come, the bytes queued when the wait begins are
-// counted, and the wait ends when the count grows.
+// Without answers to come, the bytes queued when the wait begins are read
+// into the held bytes, and the wait ends at the next byte.
 void TerminalKeyBuffer::wait_for_key_press() {
   if (gone_) return;
   if (answers_due()) {
     wait_among_answers();
     return;
   }
-  if (source_.wait_for_more_than(source_.bytes_queued(), -1) == Arrival::kGone) gone_ = true;
+  if (!read_queued()) return;
+  if (source_.wait_for_input(-1) == Arrival::kGone) gone_ = true;
 }
 
 // Held bytes first, then bytes from the terminal's queue one at a time,
@@ -204,6 +208,7 @@ std::optional<KeyEntry> TerminalKeyBuffer::take_key() {
       key = decode_key(front, false, settings_);
     }
     held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(key->length));
+    held_changed();
     return key->entry;
   }
 }
@@ -211,13 +216,10 @@ std::optional<KeyEntry> TerminalKeyBuffer::take_key() {
 // Everything queued is read first, so that an answer on its way is left to
 // arrive whole; the keys among it are thrown away.
 void TerminalKeyBuffer::discard_typed_ahead() {
-  if (gone_) {
+  if (gone_ || !answers_due()) {
     held_.clear();
-    return;
-  }
-  if (!answers_due()) {
-    held_.clear();
-    source_.discard_queued();
+    held_changed();
+    if (!gone_) source_.discard_queued();
     return;
   }
   std::optional<std::size_t> unfinished;
@@ -226,6 +228,7 @@ void TerminalKeyBuffer::discard_typed_ahead() {
     unfinished = growing_answer();
   }
   held_.erase(held_.begin(), unfinished ? held_.begin() + static_cast<std::ptrdiff_t>(*unfinished) : held_.end());
+  held_changed();
 }
 
 void TerminalKeyBuffer::wait_and_discard_one_key() {
@@ -244,15 +247,15 @@ void TerminalKeyBuffer::hand_back() {
     read_answers_until(window_end_);
     drop_unfinished_answer();
   }
-  if (held_.empty() || gone_) {
-    held_.clear();
-    return;
-  }
-  if (source_.can_type_into()) {
+  if (!held_.empty() && !gone_ && source_.can_type_into()) {
     read_queued();
-    if (!gone_) source_.type_into(held_);
+    std::vector<std::uint8_t> going_back;
+    going_back.swap(held_);
+    held_changed();  // a signal from here on types nothing back twice
+    if (!gone_) source_.type_into(going_back);
   }
   held_.clear();
+  held_changed();
 }
 
 }  // namespace korvidal::host::keys

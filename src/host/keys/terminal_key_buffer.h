@@ -6,10 +6,13 @@
 // are tested without a terminal.
 //
 // Keys stay in the terminal's own input queue until the key read takes
-// them, as long as no answer can still come. From the requests until the
-// answer that comes last (see terminal_answers.h), every byte is read as
-// soon as a wait or the key read looks at the queue, and each answer is
-// taken out whole, at whatever moment it arrives. Within the answer window
+// them or a wait begins, as long as no answer can still come: a wait reads
+// the keys already queued into the held bytes, in front of everything
+// typed later, and then sleeps until the next byte arrives, so that it
+// never has to look again and again whether the queue has grown. From the
+// requests until the answer that comes last (see terminal_answers.h),
+// every byte is read as soon as a wait or the key read looks at the queue,
+// and each answer is taken out whole, at whatever moment it arrives. Within the answer window
 // (from the requests until that last answer, or kAnswerWindowMilliseconds
 // after them) bytes that can begin or continue an answer are never a key,
 // however long the gaps between them; after it, they are keys as any
@@ -45,9 +48,9 @@ class TerminalByteSource {
   virtual std::size_t bytes_queued() = 0;
 
   enum class Arrival { kMore, kTimedOut, kGone };
-  // Waits until more than `queued` bytes are in the queue, for at most
+  // Waits until a byte can be read from the queue, for at most
   // `milliseconds` (-1: no limit). kGone: the terminal has hung up.
-  virtual Arrival wait_for_more_than(std::size_t queued, int milliseconds) = 0;
+  virtual Arrival wait_for_input(int milliseconds) = 0;
 
   // Reads one byte of the queue; false when the terminal is gone.
   virtual bool read_byte(std::uint8_t& byte) = 0;
@@ -62,6 +65,10 @@ class TerminalByteSource {
 
   // A clock in milliseconds, for the time limits of the waits.
   virtual std::int64_t milliseconds_now() = 0;
+
+  // The bytes read and not yet taken, after every change: what an end that
+  // cannot ask the key buffer (a signal) types back into the queue.
+  virtual void holding(std::span<const std::uint8_t> bytes) = 0;
 };
 
 // How long the answers to the requests are awaited at most, from the
@@ -95,7 +102,8 @@ class TerminalKeyBuffer {
 
   // Returns at the first key that arrives after the call began, or when
   // the terminal goes away: keys already pending and answers do not end it.
-  // Nothing is taken.
+  // Nothing is taken; keys pending in the terminal's queue are read into
+  // the held bytes, and the wait sleeps until the next byte.
   void wait_for_key_press();
 
   // The front key, without waiting for a key; only the rest of a key whose
@@ -122,6 +130,7 @@ class TerminalKeyBuffer {
 
  private:
   bool answers_due() const { return answered_ < asked_; }
+  void held_changed() { source_.holding(held_); }
   bool within_window();
   bool read_into_held();
   bool read_queued();

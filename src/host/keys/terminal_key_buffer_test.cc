@@ -29,9 +29,9 @@ class ScriptedBytes final : public TerminalByteSource {
 
   std::size_t bytes_queued() override { return gone_ ? 0 : queued.size(); }
 
-  Arrival wait_for_more_than(std::size_t count, int milliseconds) override {
+  Arrival wait_for_input(int milliseconds) override {
     std::int64_t deadline = now + milliseconds;
-    while (!gone_ && queued.size() <= count) {
+    while (!gone_ && queued.empty()) {
       if (arrivals.empty() || (milliseconds >= 0 && arrivals.front().at > deadline)) {
         if (milliseconds < 0) return Arrival::kGone;
         now = deadline;
@@ -62,6 +62,15 @@ class ScriptedBytes final : public TerminalByteSource {
   }
 
   std::int64_t milliseconds_now() override { return now; }
+
+  void holding(std::span<const std::uint8_t> bytes) override { held.assign(bytes.begin(), bytes.end()); }
+
+  // Everything still to come, now.
+  void arrive_all() {
+    while (!arrivals.empty()) arrive();
+  }
+
+  std::string held;  // what the key buffer said it holds, last
 
  private:
   void arrive() {
@@ -113,7 +122,8 @@ const std::vector<WaitCase> kWaitCases = {
      {character('a'), character('b'), character('x')}},
     {"PendingSequenceThenAKey", "\x1b[A", {{10, "q"}}, 0, false, {scan(72), character('q')}},
     {"HangUpEndsIt", "", {hang_up_at(5), {10, "x"}}, 1, true, {}},
-    {"HangUpWithKeysPendingEndsIt", "a", {hang_up_at(5)}, 0, true, {}},
+    // The key pending was read before the wait slept: it stays readable.
+    {"HangUpWithKeysPendingEndsIt", "a", {hang_up_at(5)}, 0, true, {character('a')}},
 };
 // clang-format on
 
@@ -135,6 +145,27 @@ TEST_P(KeyWaitTest, EndsAtTheFirstNewByteOrAHangUp) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, KeyWaitTest, testing::ValuesIn(kWaitCases),
                          [](const testing::TestParamInfo<WaitCase>& param_info) { return param_info.param.name; });
+
+// The keys pending when the wait begins are read into the buffer, so that
+// the wait sleeps until a new byte; they go back at the end in front of
+// the keys typed after them, and the buffer tells at each change what it
+// holds, for an end by a signal.
+TEST(TerminalKeyBufferTest, KeysPendingAtTheWaitAreHeldUntilTakenOrGivenBack) {
+  ScriptedBytes bytes;
+  bytes.queued = "ab";
+  bytes.arrivals = {{10, "x"}, {20, "yz"}};
+  TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+  keys.wait_for_key_press();
+  EXPECT_EQ(bytes.now, 10);
+  EXPECT_EQ(bytes.queued, "x");
+  EXPECT_EQ(bytes.held, "ab");
+  EXPECT_EQ(keys.take_key(), character('a'));
+  EXPECT_EQ(bytes.held, "b");
+  bytes.arrive_all();
+  keys.hand_back();
+  EXPECT_EQ(bytes.typed_into, "bxyz");
+  EXPECT_EQ(bytes.held, "");
+}
 
 struct TakeCase {
   const char* name;
@@ -459,7 +490,7 @@ TEST(TerminalKeyBufferTest, TheEndWaitsOutTheRestOfTheWindowForTheAnswersStillDu
     keys.hand_back();
     EXPECT_EQ(bytes.now - c.end_at, c.waited);
     EXPECT_EQ(bytes.typed_into, c.typed_into);
-    while (!bytes.arrivals.empty()) bytes.wait_for_more_than(bytes.queued.size(), -1);
+    bytes.arrive_all();
     EXPECT_EQ(bytes.queued, c.left_queued);
   }
 }

@@ -5,7 +5,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,9 +31,6 @@ namespace {
 // this long. Answers that come later, within the answer window, are taken
 // out of the keys when they come.
 constexpr int kCursorAnswerMilliseconds = 200;
-
-// While bytes are queued at a wait, how often it looks for a new one.
-constexpr long kPendingLookNanoseconds = 10'000'000;
 
 bool terminal_type_takes_control_sequences() {
   const char* type = std::getenv("TERM");
@@ -63,10 +59,23 @@ bool input_injection_allowed(int fd) {
   return enabled != '0';
 }
 
+using Arrival = TerminalByteSource::Arrival;
+
+// The one call in which the key waits block: until terminal `fd` has a
+// byte to read or has hung up, or `milliseconds` have passed (-1: no
+// limit). Nothing when a signal interrupted it.
+std::optional<Arrival> wait_until_readable(int fd, int milliseconds) {
+  pollfd watch{fd, POLLIN, 0};
+  int ready = ::poll(&watch, 1, milliseconds);
+  if (ready < 0 && errno == EINTR) return std::nullopt;
+  if (ready <= 0) return Arrival::kTimedOut;
+  return (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ? Arrival::kGone : Arrival::kMore;
+}
+
 // The input queue of the keyboard's terminal.
 class TerminalInputQueue final : public TerminalByteSource {
  public:
-  explicit TerminalInputQueue(int fd) : fd_(fd) {}
+  explicit TerminalInputQueue(int fd) : fd_(fd), keys_can_go_back_(input_injection_allowed(fd)) {}
 
   std::size_t bytes_queued() override {
     int queued = 0;
@@ -79,10 +88,13 @@ class TerminalInputQueue final : public TerminalByteSource {
   // were typed for that shell. Gone when no shell ever can.
   // A signal that interrupts the wait (a continue after `bg`, say) makes it
   // look again whether it still has the terminal.
-  Arrival wait_for_more_than(std::size_t queued, int milliseconds) override {
+  Arrival wait_for_input(int milliseconds) override {
+    std::int64_t deadline = milliseconds_now() + milliseconds;
     for (;;) {
       if (!process_terminal.wait_for_foreground(fd_, SIGTTIN)) return Arrival::kGone;
-      std::optional<Arrival> arrival = wait_in_foreground(queued, milliseconds);
+      int left =
+          milliseconds < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(deadline - milliseconds_now(), 0));
+      std::optional<Arrival> arrival = wait_until_readable(fd_, left);
       if (arrival && (*arrival != Arrival::kMore || in_foreground_of(fd_))) return *arrival;
     }
   }
@@ -111,33 +123,15 @@ class TerminalInputQueue final : public TerminalByteSource {
     return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
   }
 
- private:
-  static bool hung_up(const pollfd& watch) { return (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
-
-  // With nothing queued the wait sleeps in poll until input comes; with
-  // bytes queued poll would return at once, so the count is looked at
-  // every few milliseconds. Nothing when a signal interrupted the sleep.
-  std::optional<Arrival> wait_in_foreground(std::size_t queued, int milliseconds) {
-    if (queued == 0) {
-      pollfd watch{fd_, POLLIN, 0};
-      int ready = ::poll(&watch, 1, milliseconds);
-      if (ready < 0 && errno == EINTR) return std::nullopt;
-      if (ready <= 0) return Arrival::kTimedOut;
-      return hung_up(watch) ? Arrival::kGone : Arrival::kMore;
-    }
-    std::int64_t deadline = milliseconds_now() + milliseconds;
-    for (;;) {
-      timespec pause{0, kPendingLookNanoseconds};
-      ::nanosleep(&pause, nullptr);
-      if (!in_foreground_of(fd_)) return std::nullopt;
-      pollfd watch{fd_, POLLIN, 0};
-      if (::poll(&watch, 1, 0) > 0 && hung_up(watch)) return Arrival::kGone;
-      if (bytes_queued() > queued) return Arrival::kMore;
-      if (milliseconds >= 0 && milliseconds_now() >= deadline) return Arrival::kTimedOut;
-    }
+  // Where the system will not take keys back, a signal has nothing to
+  // give back either.
+  void holding(std::span<const std::uint8_t> bytes) override {
+    process_terminal.keys_held(keys_can_go_back_ ? bytes : std::span<const std::uint8_t>());
   }
 
+ private:
   int fd_;
+  bool keys_can_go_back_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "host/posix/process_terminal.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -159,6 +160,7 @@ static_assert(std::size(kTable) <= ProcessTerminal::kDispositions);
 // ---- the handlers ----
 
 void ProcessTerminal::end_by_signal(int signal_number) {
+  type_held_keys_back();
   put_back();
   with_default_action(signal_number);
   // Blocked while this handler runs: delivered, and fatal, when it returns.
@@ -201,6 +203,7 @@ void ProcessTerminal::continued() {
 }
 
 void ProcessTerminal::terminate_after_put_back() {
+  type_held_keys_back();
   put_back();
   if (previous_terminate_ != nullptr) previous_terminate_();
   std::abort();
@@ -301,6 +304,38 @@ void ProcessTerminal::put_back() {
     keyboard_raw_ = 0;
   }
   errno = saved_errno;
+}
+
+void ProcessTerminal::keys_held(std::span<const std::uint8_t> bytes) {
+  SignalsHeldOff held_off;
+  HeldKeys& held = held_keys_.change(held_off);
+  held.length = std::min(bytes.size(), held.bytes.size());
+  std::copy_n(bytes.begin(), held.length, held.bytes.begin());
+}
+
+// In raw mode only: there the read of what is queued does not wait for a
+// line, and the keys typed back are not echoed. The keys typed after the
+// held ones are read first and go back behind them, in the order typed.
+void ProcessTerminal::type_held_keys_back() {
+  const HeldKeys& held = held_keys_.get();
+  int fd = keyboard_fd_;
+  if (held.length == 0 || fd < 0 || taken_ == 0 || keyboard_raw_ == 0 || !in_foreground()) return;
+  static std::array<std::uint8_t, kHeldKeysRoom> later;  // the handlers never run two at a time
+  std::size_t later_length = 0;
+  int queued = 0;
+  if (::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0) {
+    std::size_t wanted = std::min(static_cast<std::size_t>(queued), later.size());
+    ssize_t got = retry_interrupted([&] { return ::read(fd, later.data(), wanted); });
+    if (got > 0) later_length = static_cast<std::size_t>(got);
+  }
+  auto type = [fd](std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t byte : bytes) {
+      char c = static_cast<char>(byte);
+      if (::ioctl(fd, TIOCSTI, &c) != 0) return false;
+    }
+    return true;
+  };
+  if (type({held.bytes.data(), held.length})) type({later.data(), later_length});
 }
 
 void ProcessTerminal::release() {

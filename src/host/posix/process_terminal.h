@@ -25,14 +25,16 @@
 // - A signal whose default action ends the process (SIGTERM, SIGHUP,
 //   SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,
 //   SIGPOLL where the system has it, and the crash signals SIGSEGV, SIGBUS,
-//   SIGFPE, SIGILL, SIGABRT, SIGTRAP): put_back(), then the process ends by
-//   the same signal with its default action, so the status is that of the
-//   signal and a crash still dumps core. The handlers run on a stack of
-//   their own, for a crash by stack overflow.
-// - std::terminate: put_back(), then the handler that was there before,
-//   then abort.
+//   SIGFPE, SIGILL, SIGABRT, SIGTRAP): the keys read and not taken
+//   (keys_held()) go back into the keyboard's input queue, in front of the
+//   keys typed after them, while echo is still off; then put_back(), and
+//   the process ends by the same signal with its default action, so the
+//   status is that of the signal and a crash still dumps core. The
+//   handlers run on a stack of their own, for a crash by stack overflow.
+// - std::terminate: the held keys back, put_back(), then the handler that
+//   was there before, then abort.
 // - A stop (SIGTSTP, SIGTTIN, SIGTTOU): put_back(), then the process stops
-//   by the same signal. Continued (SIGCONT) in the terminal's foreground, it
+//   by the same signal; the held keys stay the program's. Continued (SIGCONT) in the terminal's foreground, it
 //   sets the terminal up again and marks the cursor position unknown, since
 //   the shell has had the screen; continued in the background it leaves the
 //   terminal alone until it needs it again, and then stops as a job does
@@ -44,7 +46,8 @@
 //   ignored); a file-size limit is a full disk, the write coming back short
 //   (SIGXFSZ ignored).
 // - SIGKILL and SIGSTOP cannot be caught: the terminal stays as the
-//   program had it (after SIGSTOP and SIGCONT the program sets it up anew).
+//   program had it (after SIGSTOP and SIGCONT the program sets it up anew),
+//   and SIGKILL loses the keys the program had read and not taken.
 // A signal that was ignored when the program started stays ignored.
 //
 // Before the program takes the terminal it waits until its process group
@@ -60,7 +63,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -134,6 +139,11 @@ class ProcessTerminal {
   // program's.
   void release();
 
+  // The keys read from the keyboard and not yet taken, after every change,
+  // for an end by a signal to type back; as many as a terminal's input
+  // queue holds, the rest is lost there.
+  void keys_held(std::span<const std::uint8_t> bytes);
+
   // What the signal handlers do (see the top of this file).
   void end_by_signal(int signal_number);
   void stop_by_signal(int signal_number);
@@ -158,6 +168,13 @@ class ProcessTerminal {
   };
 
   bool in_foreground() const;
+  void type_held_keys_back();
+
+  static constexpr std::size_t kHeldKeysRoom = 4096;
+  struct HeldKeys {
+    std::array<std::uint8_t, kHeldKeysRoom> bytes{};
+    std::size_t length = 0;
+  };
 
   // The terminal: what the handlers read, the program's own screen modes,
   // and the flags both set.
@@ -168,6 +185,7 @@ class ProcessTerminal {
   sequences::ScreenModes modes_{};
   PreparedBytes screen_set_up_;  // changed through set(), which asks for the signals held off
   PreparedBytes screen_put_back_;
+  HeldOff<HeldKeys> held_keys_;
   SignalFlag taken_;          // from take() to release()
   SignalFlag screen_in_use_;  // the program has changed the screen's modes
   SignalFlag screen_set_;     // the screen is as the program set it up

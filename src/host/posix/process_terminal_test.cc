@@ -13,8 +13,6 @@
 #include <exception>
 #include <string>
 
-#include "host/posix/terminal_sequences.h"
-
 namespace korvidal::host::posix {
 namespace {
 
@@ -93,12 +91,50 @@ TEST(ProcessTerminalTest, EveryEndPutsTheTerminalBackAndDiesByItsSignal) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    // The scroll region, the colours and the hidden cursor as set up, then
+    // the whole screen, the terminal's colours and the cursor shown.
     EXPECT_EQ(terminal.output(),
-              sequences::screen_change({}, {1, 23, true, true}) + sequences::screen_put_back(false));
+              "\033[1;23r\033[0;37;40m\033[?25l"
+              "\0337\033[r\0338\033[0m\033[?25h");
     termios now{};
     ASSERT_EQ(::tcgetattr(terminal.slave, &now), 0);
     EXPECT_TRUE(same_modes(now, terminal.found));
   }
+}
+
+// The keys the program read and did not take go back into the terminal's
+// queue at an end by a signal, in front of the keys typed after them.
+TEST(ProcessTerminalTest, AnEndBySignalTypesTheHeldKeysBackInFrontOfTheQueuedOnes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "typing into a terminal that is not the controlling one needs root";
+  PseudoTerminal terminal;
+  ASSERT_GE(terminal.slave, 0);
+  // Without line editing, so that the queued keys can be seen and read
+  // before a line end.
+  termios reading = terminal.found;
+  reading.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  reading.c_cc[VMIN] = 0;
+  reading.c_cc[VTIME] = 0;
+  ASSERT_EQ(::tcsetattr(terminal.slave, TCSANOW, &reading), 0);
+  ASSERT_EQ(::write(terminal.master, "cd", 2), 2);
+  pollfd typed{terminal.slave, POLLIN, 0};
+  ASSERT_EQ(::poll(&typed, 1, 2000), 1);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    process_terminal.take_over_signals();
+    if (!process_terminal.take(-1, terminal.slave)) ::_exit(2);
+    const std::uint8_t held[] = {'a', 'b'};
+    process_terminal.keys_held(held);
+    ::kill(::getpid(), SIGTERM);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  char queued[16] = {};
+  ssize_t got = ::read(terminal.slave, queued, sizeof queued);
+  EXPECT_EQ(std::string(queued, got > 0 ? static_cast<std::size_t>(got) : 0), "abcd");
+  EXPECT_EQ(terminal.output(), "") << "keys typed back were echoed";
 }
 
 TEST(ProcessTerminalTest, ASignalIgnoredAtStartStaysIgnored) {
