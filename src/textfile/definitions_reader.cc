@@ -55,6 +55,7 @@ void DefinitionsReader::open(std::string_view name) {
   fill_ = 0;
   position_ = 0;
   data_remaining_ = true;
+  bare_line_feed_seen_ = false;
   open_files_.add(*this);
 }
 
@@ -166,7 +167,10 @@ inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
       case ByteRole::kDropped: break;
       case ByteRole::kLineFeed:
         // Dropped with the line feeds after it, and with the line end that
-        // may follow them: a line feed never ends an item.
+        // may follow them: a line feed never ends an item. The first of them
+        // has no carriage return right before it: one is always taken with
+        // the line feed after it.
+        bare_line_feed_seen_ = true;
         do byte = take();
         while (byte == kLineFeedByte);
         if (byte == kLineEndByte) break;
@@ -184,15 +188,39 @@ inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
 }
 
 // Gathers the text of a quoted item up to its closing quote or the end.
+// Line feeds are gathered here, so each stretch of gathered bytes is looked
+// at for one without its carriage return, the byte before the stretch
+// included, which may have come in the block before.
 void DefinitionsReader::gather_quoted() {
+  bool after_line_end = false;  // the byte taken before is a carriage return
   for (int byte = take(); byte != kEndOfData; byte = take()) {
     switch (role<RunKind::kQuoted>(static_cast<std::uint8_t>(byte))) {
       case ByteRole::kClosesQuote: return;
-      case ByteRole::kDropped: break;
-      default:
+      case ByteRole::kDropped: after_line_end = false; break;
+      default: {
+        std::size_t first = position_ - 1;
         gather_byte(byte);
         gather_run<RunKind::kQuoted>();
+        if (!bare_line_feed_seen_) note_bare_line_feeds(first, after_line_end);
+        after_line_end = buffer_[position_ - 1] == kLineEndByte;
         break;
+      }
+    }
+  }
+}
+
+// Whether the bytes from buffer_[first] to the position hold a line feed
+// with no carriage return right before it; `after_line_end` tells whether
+// the byte taken before buffer_[first] is one.
+void DefinitionsReader::note_bare_line_feeds(std::size_t first, bool after_line_end) {
+  const std::uint8_t* start = buffer_.data() + first;
+  const std::uint8_t* end = buffer_.data() + position_;
+  for (const std::uint8_t* p = start; p < end; ++p) {
+    p = static_cast<const std::uint8_t*>(std::memchr(p, kLineFeedByte, static_cast<std::size_t>(end - p)));
+    if (p == nullptr) return;
+    if (p == start ? !after_line_end : p[-1] != kLineEndByte) {
+      bare_line_feed_seen_ = true;
+      return;
     }
   }
 }
