@@ -195,10 +195,6 @@ COMPLETED = CONVERTING_SHOWN + lines(CLOSING_1, CLOSING_2)
 
 HEADER = lines(HEADER_1, HEADER_2)
 
-# Standard error of a POSIX run whose DEFS.CON has LF line ends: the one
-# warning line, with the host's line end.
-LINE_FEED_WARNED = BARE_LINE_FEED_WARNING + b"\n"
-
 # A batch run shows the lines of a run whose key converts, but the prompt.
 BATCH_COMPLETED = lines(TITLE, b"", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1, CLOSING_2)
 
