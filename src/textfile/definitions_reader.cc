@@ -55,6 +55,7 @@ void DefinitionsReader::open(std::string_view name) {
   fill_ = 0;
   position_ = 0;
   data_remaining_ = true;
+  byte_before_block_ = 0;
   bare_line_feed_seen_ = false;
   open_files_.add(*this);
 }
@@ -82,6 +83,7 @@ inline int DefinitionsReader::take() {
 }
 
 bool DefinitionsReader::refill() {
+  if (fill_ > 0) byte_before_block_ = buffer_[fill_ - 1];
   host::BlockRead read = open_files_.files().read_block(handle_, std::span(buffer_.data(), block_size_));
   if (read.failure != host::FileCondition::kNone)
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, read.failure));
@@ -167,16 +169,15 @@ inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
       case ByteRole::kDropped: break;
       case ByteRole::kLineFeed:
         // Dropped with the line feeds after it, and with the line end that
-        // may follow them: a line feed never ends an item. The first of them
-        // has no carriage return right before it: one is always taken with
-        // the line feed after it.
-        bare_line_feed_seen_ = true;
+        // may follow them: a line feed never ends an item.
+        note_line_feed();
         do byte = take();
         while (byte == kLineFeedByte);
         if (byte == kLineEndByte) break;
         continue;
       case ByteRole::kEndsData:  // take() delivers it only from a character device: data
       case ByteRole::kGathered:
+      case ByteRole::kGatheredOne:
       case ByteRole::kClosesQuote:
         gather_byte(byte);
         gather_run<RunKind::kPlain>();
@@ -188,41 +189,30 @@ inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
 }
 
 // Gathers the text of a quoted item up to its closing quote or the end.
-// Line feeds are gathered here, so each stretch of gathered bytes is looked
-// at for one without its carriage return, the byte before the stretch
-// included, which may have come in the block before.
 void DefinitionsReader::gather_quoted() {
-  bool after_line_end = false;  // the byte taken before is a carriage return
   for (int byte = take(); byte != kEndOfData; byte = take()) {
     switch (role<RunKind::kQuoted>(static_cast<std::uint8_t>(byte))) {
       case ByteRole::kClosesQuote: return;
-      case ByteRole::kDropped: after_line_end = false; break;
-      default: {
-        std::size_t first = position_ - 1;
+      case ByteRole::kDropped: break;
+      case ByteRole::kGatheredOne:
+        note_line_feed();
+        gather_byte(byte);
+        break;
+      default:
         gather_byte(byte);
         gather_run<RunKind::kQuoted>();
-        if (!bare_line_feed_seen_) note_bare_line_feeds(first, after_line_end);
-        after_line_end = buffer_[position_ - 1] == kLineEndByte;
         break;
-      }
     }
   }
 }
 
-// Whether the bytes from buffer_[first] to the position hold a line feed
-// with no carriage return right before it; `after_line_end` tells whether
-// the byte taken before buffer_[first] is one.
-void DefinitionsReader::note_bare_line_feeds(std::size_t first, bool after_line_end) {
-  const std::uint8_t* start = buffer_.data() + first;
-  const std::uint8_t* end = buffer_.data() + position_;
-  for (const std::uint8_t* p = start; p < end; ++p) {
-    p = static_cast<const std::uint8_t*>(std::memchr(p, kLineFeedByte, static_cast<std::size_t>(end - p)));
-    if (p == nullptr) return;
-    if (p == start ? !after_line_end : p[-1] != kLineEndByte) {
-      bare_line_feed_seen_ = true;
-      return;
-    }
-  }
+// The line feed just taken is noted when the byte before it in the file is
+// no carriage return: a file with Unix line ends. In a plain item a line
+// feed after its carriage return never comes here (the carriage return
+// ended the item and took it); in a quoted one it does.
+void DefinitionsReader::note_line_feed() {
+  std::uint8_t before = position_ >= 2 ? buffer_[position_ - 2] : byte_before_block_;
+  if (before != kLineEndByte) bare_line_feed_seen_ = true;
 }
 
 // After a line end: a line feed directly after it belongs to it.

@@ -93,7 +93,7 @@ class DefinitionsReader final : public OpenFile {
   bool took_line_end();
   PlainEnd gather_plain(int byte);
   void gather_quoted();
-  void note_bare_line_feeds(std::size_t first, bool after_line_end);
+  void note_line_feed();
   void finish_line_end();
   void finish_after_text();
   std::string_view trimmed() const;
@@ -110,6 +110,9 @@ class DefinitionsReader final : public OpenFile {
   std::size_t fill_ = 0;
   std::size_t position_ = 0;
   bool data_remaining_ = true;
+  // The last byte of the block before the one in the buffer; 0 before the
+  // first.
+  std::uint8_t byte_before_block_ = 0;
   bool bare_line_feed_seen_ = false;
 
   // The gathered bytes of the current item are the first gathered_ bytes
