@@ -81,14 +81,16 @@ class Program {
     console_.show_report(errors::report_bytes(code, load_base_, statement_.current()));
   }
 
-  // close_all(), the exit prompt after an error, everything start-up
-  // changed put back, then the warning about DEFS.CON's line ends.
+  // close_all(), the exit prompt after an error, the terminal put back, the
+  // warning about DEFS.CON's line ends, then the settings taken over at
+  // start-up put back: until then a standard error that nobody reads (a
+  // closed pipe, a file-size limit) cannot end the program.
   int terminate() {
     close_files();
     if (last_error_ != 0) console_.exit_prompt();
     console_.put_back();
-    host_.system.put_back_settings();
     warn_of_bare_line_feeds();
+    host_.system.put_back_settings();
     if (first_error_ == 0 && names_out_of_date_) return kExitNamesOutOfDate;
     return errors::exit_code_after(first_error_);
   }

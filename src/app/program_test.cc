@@ -511,8 +511,9 @@ TEST(ProgramTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPrompt) 
 }
 
 // The warning about line ends is the run's last output, on standard error
-// once the terminal is put back, after the exit prompt's key too.
-TEST(ProgramTest, WarningAboutLineEndsComesLastAfterTheTerminalIsPutBack) {
+// once the terminal is put back, after the exit prompt's key too, and
+// before the settings taken over for the run are given back.
+TEST(ProgramTest, WarningAboutLineEndsComesAfterTheTerminalIsPutBack) {
   std::string too_long;  // one item over 32766 bytes: 5
   for (int i = 0; i < 4000; ++i) too_long += "define A 1\n";
   const std::string warning = "stderr: " + std::string(text::kBareLineFeedWarning);
@@ -528,13 +529,13 @@ TEST(ProgramTest, WarningAboutLineEndsComesLastAfterTheTerminalIsPutBack) {
        "define A 1\ndefine B 2\n",
        0,
        "terminal: put back",
-       {"terminal: put back", "system: put back settings", warning}},
+       {"terminal: put back", warning, "system: put back settings"}},
       {"error",
        too_long,
        error::kIllegalFunctionCall,
        "keyboard: wait for a key and discard it",
-       {"keyboard: wait for a key and discard it", "screen: direct \r\n", "terminal: put back",
-        "system: put back settings", warning}},
+       {"keyboard: wait for a key and discard it", "screen: direct \r\n", "terminal: put back", warning,
+        "system: put back settings"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

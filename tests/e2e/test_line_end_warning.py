@@ -9,6 +9,7 @@ read) is told by the whole-file cases (tests/cases/whole_files.txt), which
 test_conversion runs. KORVIDAL_BINARY names the program under test.
 """
 
+import os
 import subprocess
 import unittest
 
@@ -65,6 +66,22 @@ class WarningInEveryModeTest(KorvidalTestCase):
                 self.assertEqual(run.exit_code, exit_code)
                 self.assertEqual(run.stderr, stderr)
                 self.assertEqual(read_file(folder, "NAMES.H"), RUN_ON if arguments != ["--check"] else names_before)
+
+    def test_a_standard_error_nobody_reads_changes_nothing(self):
+        # Written while a closed pipe still cannot end the program.
+        folder = make_folder(self)
+        write_file(folder, "DEFS.CON", LINE_FEEDS)
+        reading, writing = os.pipe()
+        os.close(reading)
+        try:
+            completed = subprocess.run([binary(), "--batch"], cwd=folder, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.PIPE, stderr=writing, env=program_environment(),
+                                       start_new_session=True, timeout=RUN_TIMEOUT)
+        finally:
+            os.close(writing)
+        self.assertEqual(completed.returncode, 0)
+        self.assertEqual(completed.stdout, BATCH_COMPLETED)
+        self.assertEqual(read_file(folder, "NAMES.H"), RUN_ON)
 
     def test_failures(self):
         # (what, arguments, the output before the report, NAMES.H after)
