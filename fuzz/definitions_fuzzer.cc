@@ -12,7 +12,10 @@
 //   - the exit code is 0 when the items ended at the stop marker or the end
 //     of data, else the number of the run-time error that ended them;
 //   - reads that return fewer bytes than a block (any number from 1 up) give
-//     the same items and the same ending as whole 512-byte blocks.
+//     the same items and the same ending as whole 512-byte blocks;
+//   - the reader notes a line feed without its carriage return exactly when
+//     the bytes it took hold one, and the program then ends with the one
+//     warning line on standard error, and otherwise writes nothing there.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +53,7 @@ struct ProgramRun {
   int exit_code;
   std::string names;
   std::string screen;
+  std::vector<std::string> standard_error;  // its lines
 };
 
 // The whole program, key "a" on a redirected standard input and no keyboard
@@ -60,7 +64,7 @@ ProgramRun run_program(std::string_view defs) {
   int exit_code = program.run();
   check(program.files.open_handles() == 0, "every file closed at the end");
   check(program.files.exists("NAMES.H"), "NAMES.H made");
-  return {exit_code, program.names(), program.standard.output};
+  return {exit_code, program.names(), program.standard.output, program.standard.error_lines};
 }
 
 // A check of `names` against what the conversion of `defs` would write.
@@ -82,6 +86,8 @@ struct Item {
 struct ReaderRun {
   std::vector<Item> items;
   std::optional<korvidal::errors::ErrorCode> error;  // what ended the reading, if not the data
+  std::size_t taken = 0;                             // bytes of DEFS.CON the reader took, from the first on
+  bool bare_line_feed_seen = false;                  // as the reader tells it
 };
 
 // Where the next byte that the reader takes lies in DEFS.CON: what the file
@@ -117,8 +123,19 @@ ReaderRun read_items(std::string_view defs, std::size_t read_limit) {
   } catch (const korvidal::errors::RunTimeError& raised) {
     run.error = raised.code();
   }
+  run.taken = next_offset(reader, files);
+  run.bare_line_feed_seen = reader.bare_line_feed_seen();
   open_files.close_all();
   return run;
+}
+
+// Whether the first `count` bytes hold a line feed with no carriage return
+// right before it.
+bool holds_bare_line_feed(std::string_view defs, std::size_t count) {
+  for (std::size_t i = 0; i < count && i < defs.size(); ++i) {
+    if (defs[i] == '\n' && (i == 0 || defs[i - 1] != '\r')) return true;
+  }
+  return false;
 }
 
 bool same_items(const ReaderRun& a, const ReaderRun& b) {
@@ -166,8 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // so that the fuzzer explores the block boundaries.
   std::size_t varied = 1 + (size * 131 + (size > 0 ? data[size / 2] : 0)) % 511;
   for (std::size_t limit : {std::size_t{1}, varied}) {
-    check(same_items(whole_blocks, read_items(defs, limit)), "short reads give the same items");
+    ReaderRun short_reads = read_items(defs, limit);
+    check(same_items(whole_blocks, short_reads), "short reads give the same items");
+    check(short_reads.bare_line_feed_seen == whole_blocks.bare_line_feed_seen,
+          "short reads note the same line feeds");
   }
+  check(whole_blocks.bare_line_feed_seen == holds_bare_line_feed(defs, whole_blocks.taken),
+        "a line feed without its carriage return is noted exactly when the bytes taken hold one");
 
   ProgramRun first = run_program(defs);
   ProgramRun second = run_program(defs);
@@ -177,6 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the exit code is 0, or the number of the error that ended the reading");
   check_names_lines(first.names, whole_blocks);
   check(first.names == expected_names(whole_blocks), "NAMES.H holds the header and the define items");
+  check(first.standard_error.size() == (whole_blocks.bare_line_feed_seen ? 1U : 0U),
+        "standard error holds the warning exactly when the reader noted a line feed");
   // A converted NAMES.H passes its check; one byte more fails it. A
   // failing conversion fails its check with the same error.
   check(check_run(defs, first.names) == first.exit_code, "a check of the NAMES.H just written passes");

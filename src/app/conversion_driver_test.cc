@@ -31,13 +31,20 @@ struct Conversion {
   int exit_code;
   std::string names;
   std::string standard_output;
+  std::vector<std::string> standard_error;  // its lines
 };
 
 Conversion convert(const std::string& defs) {
   MemoryProgram program;
   program.files.add_file("DEFS.CON", defs);
   int exit_code = program.run();
-  return Conversion{exit_code, program.names(), program.standard.output};
+  return Conversion{exit_code, program.names(), program.standard.output, program.standard.error_lines};
+}
+
+// Standard error at the end of a whole-file case.
+std::vector<std::string> warning_of(const textfile::testing::WholeFileCase& c) {
+  if (!c.warns) return {};
+  return {std::string(text::kBareLineFeedWarning)};
 }
 
 TEST(ConversionDriverTest, RunTellsHowItEnded) {
@@ -79,13 +86,14 @@ TEST(ConversionDriverTest, RunTellsHowItEnded) {
   }
 }
 
-TEST(ConversionDriverTest, WholeFilesGiveTheirNamesHStandardOutputAndExitCode) {
+TEST(ConversionDriverTest, WholeFilesGiveTheirNamesHStandardOutputStandardErrorAndExitCode) {
   const textfile::testing::WholeFileCases& all = textfile::testing::whole_file_cases();
   ASSERT_FALSE(all.cases.empty());
   for (const textfile::testing::WholeFileCase& c : all.cases) {
     SCOPED_TRACE(c.name);
     Conversion run = convert(c.defs);
     EXPECT_EQ(run.names, kNamesHeaders + c.names);
+    EXPECT_EQ(run.standard_error, warning_of(c));
     if (c.error) {
       const textfile::testing::ReportedStatement& at = all.statement(c.statement);
       EXPECT_EQ(run.standard_output,

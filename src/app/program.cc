@@ -4,6 +4,7 @@
 
 #include "app/conversion_driver.h"
 #include "app/statement_register.h"
+#include "app/texts.h"
 #include "console/console.h"
 #include "errors/allocation_failure.h"
 #include "errors/error_report.h"
@@ -80,15 +81,26 @@ class Program {
     console_.show_report(errors::report_bytes(code, load_base_, statement_.current()));
   }
 
-  // close_all(), the exit prompt after an error, then everything start-up
-  // changed put back.
+  // close_all(), the exit prompt after an error, the terminal put back, the
+  // warning about DEFS.CON's line ends, then the settings taken over at
+  // start-up put back: until then a standard error that nobody reads (a
+  // closed pipe, a file-size limit) cannot end the program.
   int terminate() {
     close_files();
     if (last_error_ != 0) console_.exit_prompt();
     console_.put_back();
+    warn_of_bare_line_feeds();
     host_.system.put_back_settings();
     if (first_error_ == 0 && names_out_of_date_) return kExitNamesOutOfDate;
     return errors::exit_code_after(first_error_);
+  }
+
+  // One line on standard error when DEFS.CON held a line feed without its
+  // carriage return: the items ran on over such line ends, in silence. It
+  // comes after the terminal is put back, so the screen keeps it; the
+  // files, standard output and the exit code stay as they are.
+  void warn_of_bare_line_feeds() {
+    if (definitions_.bare_line_feed_seen()) console_.show_warning(text::kBareLineFeedWarning);
   }
 
   // close_all() until it succeeds: a failure in it is reported and the

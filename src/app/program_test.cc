@@ -500,5 +500,43 @@ TEST(ProgramTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPrompt) 
   EXPECT_EQ(program.names(), kNamesHeaders + "#define A 1\r\n");
 }
 
+// The warning about line ends is the run's last output, on standard error
+// once the terminal is put back, after the exit prompt's key too, and
+// before the settings taken over for the run are given back.
+TEST(ProgramTest, WarningAboutLineEndsComesAfterTheTerminalIsPutBack) {
+  std::string too_long;  // one item over 32766 bytes: 5
+  for (int i = 0; i < 4000; ++i) too_long += "define A 1\n";
+  const std::string warning = "stderr: " + std::string(text::kBareLineFeedWarning);
+  struct Case {
+    const char* what;
+    std::string defs;
+    int exit_code;
+    std::string from;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"conversion",
+       "define A 1\ndefine B 2\n",
+       0,
+       "terminal: put back",
+       {"terminal: put back", warning, "system: put back settings"}},
+      {"error",
+       too_long,
+       error::kIllegalFunctionCall,
+       "keyboard: wait for a key and discard it",
+       {"keyboard: wait for a key and discard it", "screen: direct \r\n", "terminal: put back", warning,
+        "system: put back settings"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryProgram program;
+    program.use_console(kKeyA);
+    program.files.add_file("DEFS.CON", c.defs);
+    EXPECT_EQ(program.run(), c.exit_code);
+    EXPECT_EQ(program.log.from(c.from), c.events);
+    EXPECT_EQ(program.standard.output, "");
+  }
+}
+
 }  // namespace
 }  // namespace korvidal::app

@@ -1,10 +1,11 @@
 // Every fixed text of the program, written out here by hand byte for byte:
 // the message table (the text of every run-time error, the pieces of a
 // report, the exit prompt, the start-up failures), the module name, the
-// screen lines and the header lines of NAMES.H. The program must hold
-// exactly these. The end-to-end tests read their texts from this file too
-// (tests/e2e/program_texts.py), never from the program's own sources, so a
-// misspelt or swapped text fails at both levels.
+// screen lines, the header lines of NAMES.H and the warning about line
+// ends. The program must hold exactly these. The end-to-end tests read
+// their texts from this file too (tests/e2e/program_texts.py), never from
+// the program's own sources, so a misspelt or swapped text fails at both
+// levels.
 //
 // The tables come first in this file, each name declared before it is used.
 
@@ -83,6 +84,8 @@ constexpr std::string_view kNamesUpToDate = "NAMES.H is up to date.";
 constexpr std::string_view kNamesMissing = "NAMES.H is missing; korvidal --batch writes it.";
 constexpr std::string_view kNamesDiffersFrom = "NAMES.H is out of date from line ";
 constexpr std::string_view kNamesDiffersUntil = " on; korvidal --batch writes it anew.";
+constexpr std::string_view kBareLineFeedWarning =
+    "korvidal: DEFS.CON has LF line ends, not CR LF; use unix2dos (package dos2unix)";
 }  // namespace written
 
 std::string_view written_text(std::uint8_t message_class, std::uint8_t number) {
@@ -178,6 +181,10 @@ TEST(ProgramTextsTest, LinesOfTheUnattendedRunsAndOfTheCheck) {
   EXPECT_EQ(text::kNamesMissing, written::kNamesMissing);
   EXPECT_EQ(text::kNamesDiffersFrom, written::kNamesDiffersFrom);
   EXPECT_EQ(text::kNamesDiffersUntil, written::kNamesDiffersUntil);
+}
+
+TEST(ProgramTextsTest, WarningAboutLineEnds) {
+  EXPECT_EQ(text::kBareLineFeedWarning, written::kBareLineFeedWarning);
 }
 
 }  // namespace

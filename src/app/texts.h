@@ -1,5 +1,6 @@
 // The fixed texts of the conversion: the message lines it shows, the two
-// header lines of NAMES.H, the file names and the words it looks for. All
+// header lines of NAMES.H, the file names, the words it looks for and the
+// warning about line ends. All
 // are plain ASCII and used byte for byte. They are constants that need no
 // memory of their own, so nothing is allocated for them before main().
 #pragma once
@@ -36,5 +37,10 @@ inline constexpr std::string_view kNamesUpToDate = "NAMES.H is up to date.";
 inline constexpr std::string_view kNamesMissing = "NAMES.H is missing; korvidal --batch writes it.";
 inline constexpr std::string_view kNamesDiffersFrom = "NAMES.H is out of date from line ";
 inline constexpr std::string_view kNamesDiffersUntil = " on; korvidal --batch writes it anew.";
+
+// The line on standard error at the end of a run whose DEFS.CON held a line
+// feed without a carriage return before it: such a line end ends no item.
+inline constexpr std::string_view kBareLineFeedWarning =
+    "korvidal: DEFS.CON has LF line ends, not CR LF; use unix2dos (package dos2unix)";
 
 }  // namespace korvidal::app::text

@@ -118,6 +118,9 @@ TEST(UnattendedRunTest, CheckOfEveryWholeFileAgainstItsOwnConversion) {
         EXPECT_EQ(program.standard.output, line(text::kNamesUpToDate));
       }
       EXPECT_EQ(program.names(), names);
+      EXPECT_EQ(program.standard.error_lines,
+                c.warns ? std::vector<std::string>{std::string(text::kBareLineFeedWarning)}
+                        : std::vector<std::string>{});
       EXPECT_FALSE(files_changed(program));
       EXPECT_FALSE(terminal_touched(program));
       EXPECT_EQ(program.files.open_handles(), 0);

@@ -103,4 +103,6 @@ void Console::put_back() {
   if (!unattended_) terminal_.put_back();
 }
 
+void Console::show_warning(std::string_view line) { standard_.write_error_line(line); }
+
 }  // namespace korvidal::console

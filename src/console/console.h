@@ -97,6 +97,11 @@ class Console {
   // Shows the cursor again and puts the terminal back as it was found.
   void put_back();
 
+  // After put_back(): `line` on standard error, with the host's line end.
+  // The terminal shows it as the system writes it, below what the program
+  // showed.
+  void show_warning(std::string_view line);
+
  private:
   host::StandardHandles& standard_;
   host::Screen& screen_;

@@ -26,6 +26,10 @@ class StandardHandles {
   // out, or lost, when it returns. A failed or refused write loses the bytes
   // not yet out and is otherwise ignored.
   virtual void write_output(std::string_view bytes) = 0;
+
+  // Writes `text` and the host's own line end to standard error, in one
+  // request, failures ignored.
+  virtual void write_error_line(std::string_view text) = 0;
 };
 
 }  // namespace korvidal::host

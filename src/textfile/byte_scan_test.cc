@@ -35,8 +35,8 @@ TEST(ByteScanTest, PlainRunStopsAtNulLineFeedCarriageReturnCtrlZAndComma) {
   EXPECT_EQ(bytes_that_stop_a_run<RunKind::kPlain>(), (std::set<int>{0x00, 0x0A, 0x0D, 0x1A, 0x2C}));
 }
 
-TEST(ByteScanTest, QuotedRunStopsAtNulCtrlZAndDoubleQuote) {
-  EXPECT_EQ(bytes_that_stop_a_run<RunKind::kQuoted>(), (std::set<int>{0x00, 0x1A, 0x22}));
+TEST(ByteScanTest, QuotedRunStopsAtNulLineFeedCtrlZAndDoubleQuote) {
+  EXPECT_EQ(bytes_that_stop_a_run<RunKind::kQuoted>(), (std::set<int>{0x00, 0x0A, 0x1A, 0x22}));
 }
 
 // Every byte at every place in and across the 16-byte steps, from the

@@ -52,6 +52,8 @@ void DefinitionsReader::open(std::string_view name) {
   fill_ = 0;
   position_ = 0;
   data_remaining_ = true;
+  byte_before_block_ = 0;
+  bare_line_feed_seen_ = false;
 }
 
 void DefinitionsReader::close() {
@@ -76,6 +78,7 @@ inline int DefinitionsReader::take() {
 }
 
 bool DefinitionsReader::refill() {
+  if (fill_ > 0) byte_before_block_ = buffer_[fill_ - 1];
   host::BlockRead read = files_.read_block(handle_, std::span(buffer_.data(), block_size_));
   if (read.failure != host::FileCondition::kNone)
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, read.failure));
@@ -162,12 +165,14 @@ inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
       case ByteRole::kLineFeed:
         // Dropped with the line feeds after it, and with the line end that
         // may follow them: a line feed never ends an item.
+        note_line_feed();
         do byte = take();
         while (byte == kLineFeedByte);
         if (byte == kLineEndByte) break;
         continue;
       case ByteRole::kEndsData:  // take() delivers it only from a character device: data
       case ByteRole::kGathered:
+      case ByteRole::kGatheredOne:
       case ByteRole::kClosesQuote:
         gather_byte(byte);
         gather_run<RunKind::kPlain>();
@@ -184,12 +189,25 @@ void DefinitionsReader::gather_quoted() {
     switch (role<RunKind::kQuoted>(static_cast<std::uint8_t>(byte))) {
       case ByteRole::kClosesQuote: return;
       case ByteRole::kDropped: break;
+      case ByteRole::kGatheredOne:
+        note_line_feed();
+        gather_byte(byte);
+        break;
       default:
         gather_byte(byte);
         gather_run<RunKind::kQuoted>();
         break;
     }
   }
+}
+
+// The line feed just taken is noted when the byte before it in the file is
+// no carriage return: a file with Unix line ends. In a plain item a line
+// feed after its carriage return never comes here (the carriage return
+// ended the item and took it); in a quoted one it does.
+void DefinitionsReader::note_line_feed() {
+  std::uint8_t before = position_ >= 2 ? buffer_[position_ - 2] : byte_before_block_;
+  if (before != kLineEndByte) bare_line_feed_seen_ = true;
 }
 
 // After a line end: a line feed directly after it belongs to it.

@@ -63,6 +63,11 @@ class DefinitionsReader final : public OpenFile {
   const std::string& full_path() const override { return full_path_; }
   const host::FileIdentity& identity() const override { return identity_; }
 
+  // Whether a byte examined so far was a line feed with no carriage return
+  // right before it, as in a file with Unix line ends. Bytes never taken
+  // (after a Ctrl-Z, after the last item read) do not count.
+  bool bare_line_feed_seen() const { return bare_line_feed_seen_; }
+
   // Where the next byte is taken from, for tests that follow the reader
   // through the file: bytes read from the file and not yet taken.
   std::size_t bytes_waiting() const { return fill_ - position_; }
@@ -90,6 +95,7 @@ class DefinitionsReader final : public OpenFile {
   bool took_line_end();
   PlainEnd gather_plain(int byte);
   void gather_quoted();
+  void note_line_feed();
   void finish_line_end();
   void finish_after_text();
   std::string_view trimmed() const;
@@ -106,6 +112,10 @@ class DefinitionsReader final : public OpenFile {
   std::size_t fill_ = 0;
   std::size_t position_ = 0;
   bool data_remaining_ = true;
+  // The last byte of the block before the one in the buffer; 0 before the
+  // first.
+  std::uint8_t byte_before_block_ = 0;
+  bool bare_line_feed_seen_ = false;
 
   // The gathered bytes of the current item are the first gathered_ bytes
   // of item_, which only grows.

@@ -195,6 +195,59 @@ TEST_F(DefinitionsReaderTest, EndOfDataIsNeverLeftAgain) {
   }
 }
 
+TEST_F(DefinitionsReaderTest, LineFeedWithoutItsCarriageReturnIsNotedWhereItIsTaken) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool noted;
+  };
+  std::string line_feeds_only;  // one item of 40000 gathered bytes: 5
+  for (int i = 0; i < 4000; ++i) line_feeds_only += "define A 1\n";
+  // clang-format off
+  const Case cases[] = {
+      {"CR LF line ends",                      "define A 1\r\ndefine B 2\r\n",        false},
+      {"LF line ends",                         "define A 1\ndefine B 2\n",              true},
+      {"one line end without its CR",          "define A 1\r\n\r\n\ndefine B 2\r\n", true},
+      {"a CR alone",                           "define A 1\rdefine B 2\r\n",           false},
+      {"LFs after a Ctrl-Z",                   "define A 1\r\n" + kCtrlZ + "x\ny\n",   false},
+      {"LFs after the stop marker",            "define A 1\r\n// EOF\r\nx\ny\n",     false},
+      {"CR LF in a quoted item",               "\"x\r\ny\"\r\n",                      false},
+      {"LF alone in a quoted item",            "\"x\ny\"\r\n",                         true},
+      {"LF right after the opening quote",     "\"\nx\"\r\n",                          true},
+      {"CR, NUL, LF in a quoted item",         "\"x\r"s + '\0' + "\ny\"\r\n",          true},
+      {"LF after the closing quote",           "\"x\"\n",                               true},
+      {"CR LF across blocks",                  std::string(511, 'x') + "\r\ny\r\n",    false},
+      {"CR LF across blocks, quoted",          "\"" + std::string(510, 'x') + "\r\ny\"", false},
+      {"LF alone at a block's start, quoted",  "\"" + std::string(511, 'x') + "\ny\"",   true},
+      {"LF line ends in an item over 32766",   line_feeds_only,                          true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reading reading(c.bytes);
+    driver_view(reading.reader);
+    EXPECT_EQ(reading.reader.bare_line_feed_seen(), c.noted);
+  }
+}
+
+TEST_F(DefinitionsReaderTest, LineFeedWithoutItsCarriageReturnIsNotedInTheWholeFilesThatWarn) {
+  for (const testing::WholeFileCase& c : testing::whole_file_cases().cases) {
+    SCOPED_TRACE(c.name);
+    Reading reading(c.defs);
+    driver_view(reading.reader);
+    EXPECT_EQ(reading.reader.bare_line_feed_seen(), c.warns);
+  }
+}
+
+TEST_F(DefinitionsReaderTest, LineFeedWithoutItsCarriageReturnCountsOnlyOnceTaken) {
+  open("define A 1\r\ndefine B 2\ndefine C 3\r\n");
+  EXPECT_EQ(read(), "define A 1");
+  EXPECT_FALSE(at_end());
+  EXPECT_FALSE(reader.bare_line_feed_seen());  // in the read buffer, not yet taken
+  EXPECT_EQ(read(), "define B 2define C 3");
+  EXPECT_TRUE(reader.bare_line_feed_seen());
+}
+
 TEST_F(DefinitionsReaderTest, FailedReadDuringEndOfDataTestRaisesItsError) {
   open("ab\r\n");
   EXPECT_EQ(read(), "ab");

@@ -18,6 +18,7 @@ enum class RunKind : std::uint8_t { kPlain, kQuoted };
 // What a byte does while an item is gathered.
 enum class ByteRole : std::uint8_t {
   kGathered,     // taken into the item unchanged
+  kGatheredOne,  // taken into the item unchanged, one at a time: the reader looks at the byte before it
   kDropped,      // never part of an item
   kLineFeed,     // dropped with the line feeds after it and a line end after those
   kLineEnd,      // ends the item; a line feed right after it belongs to it
@@ -45,7 +46,7 @@ inline constexpr std::array<ItemByte, 8> kItemBytes = {{
     // byte  in a plain item       in a quoted item        as a blank
     {0x00,   ByteRole::kDropped,   ByteRole::kDropped,     Blank::kNone},     // NUL
     {0x09,   ByteRole::kGathered,  ByteRole::kGathered,    Blank::kLeading},  // TAB
-    {0x0A,   ByteRole::kLineFeed,  ByteRole::kGathered,    Blank::kLeading},  // LF
+    {0x0A,   ByteRole::kLineFeed,  ByteRole::kGatheredOne, Blank::kLeading},  // LF
     {0x0D,   ByteRole::kLineEnd,   ByteRole::kGathered,    Blank::kNone},     // CR
     {0x1A,   ByteRole::kEndsData,  ByteRole::kEndsData,    Blank::kNone},     // Ctrl-Z
     {0x20,   ByteRole::kGathered,  ByteRole::kGathered,    Blank::kSpace},    // space

@@ -35,8 +35,14 @@ import unittest
 
 from tests.e2e.program_texts import (  # noqa: F401  (the texts tests take from here)
     CLOSING_1, CLOSING_2, COMPLETED, CONVERTING, CONVERTING_SHOWN, CRLF, HEADER, HEADER_1, HEADER_2,
-    HIT_ANY_KEY, OPENING_DEFS, OPENING_DEFS_SHOWN, OPENING_NAMES, OPENING_NAMES_SHOWN, PROMPT,
-    PROMPTED, REPORT_MIDDLE, SOURCE_ROOT, TITLE, lines, message)
+    BARE_LINE_FEED_WARNING, HIT_ANY_KEY, OPENING_DEFS, OPENING_DEFS_SHOWN, OPENING_NAMES,
+    OPENING_NAMES_SHOWN, PROMPT, PROMPTED, REPORT_MIDDLE, SOURCE_ROOT, TITLE, lines, message)
+
+# Standard error of a run whose DEFS.CON has LF line ends: the one warning
+# line, ending as lines end on the program's host (KORVIDAL_WINDOWS_BUILD set:
+# the Windows build under Wine).
+_ERROR_LINE_END = b"\r\n" if os.environ.get("KORVIDAL_WINDOWS_BUILD") else b"\n"
+LINE_FEED_WARNED = BARE_LINE_FEED_WARNING + _ERROR_LINE_END
 
 # The exit code after a run-time error: the number of the first one reported.
 ERROR_NUMBERS = {}
@@ -560,23 +566,25 @@ class KorvidalTestCase(unittest.TestCase):
 
     maxDiff = None
 
-    def assertNormalEnd(self, run, names_expected=None, folder=None):
+    def assertNormalEnd(self, run, names_expected=None, folder=None, stderr=b""):
         """A complete conversion: every line on standard output, exit code 0,
-        and NAMES.H holding names_expected."""
+        standard error holding stderr (the warning about line ends, or
+        nothing) and NAMES.H holding names_expected."""
         self.assertEqual(run.exit_code, 0)
         self.assertEqual(run.stdout, COMPLETED)
-        self.assertEqual(run.stderr, b"")
+        self.assertEqual(run.stderr, stderr)
         if names_expected is not None:
             names = run.names if folder is None else read_file(folder, "NAMES.H")
             self.assertEqual(names, names_expected)
 
-    def assertReports(self, run, shown_before, *texts):
+    def assertReports(self, run, shown_before, *texts, stderr=b""):
         """Standard output is shown_before followed by exactly one report per
-        text, in order, and the exit code is the number of the first (0 when
-        there is none). Returns the reports."""
+        text, in order, the exit code is the number of the first (0 when
+        there is none), and standard error holds stderr. Returns the
+        reports."""
         self.assertEqual(run.exit_code, ERROR_NUMBERS[texts[0]] if texts else 0,
                          "exit code: the number of the first error")
-        self.assertEqual(run.stderr, b"")
+        self.assertEqual(run.stderr, stderr)
         self.assertEqual(run.stdout[:len(shown_before)], shown_before,
                          "standard output up to the report")
         reports = parse_reports(run.stdout[len(shown_before):])

@@ -1,8 +1,8 @@
 """The program's fixed texts, as the tests expect them.
 
 The title, the prompt, the progress and closing lines, the header lines of
-NAMES.H, the message texts, the pieces of a run-time error report and the
-module name are read from the one table of them that is written out by
+NAMES.H, the message texts, the pieces of a run-time error report, the
+module name and the warning about line ends are read from the one table of them that is written out by
 hand, in the unit test src/app/program_texts_test.cc, which checks the
 program's own texts against it; they are never taken from the program's
 sources, so a misspelt or swapped text there fails the end-to-end tests too.
@@ -147,6 +147,7 @@ NAMES_MISSING = required_literal(_table, TABLE_SOURCE, "kNamesMissing")
 NAMES_DIFFERS_FROM = required_literal(_table, TABLE_SOURCE, "kNamesDiffersFrom")
 NAMES_DIFFERS_UNTIL = required_literal(_table, TABLE_SOURCE, "kNamesDiffersUntil")
 MODULE_NAME = required_literal(_table, TABLE_SOURCE, "kModuleName")
+BARE_LINE_FEED_WARNING = required_literal(_table, TABLE_SOURCE, "kBareLineFeedWarning")
 
 _messages = table_entries(_table)
 HIT_ANY_KEY = required_entry(_messages, TABLE_SOURCE, PIECE_CLASS, 7)

@@ -1,5 +1,5 @@
 """The build rules of docs/builds.md, run as a user runs them: the Makefile
-rule with make, and the CMake custom command with CMake and the generator
+rule with make, and the whole CMake project with CMake and the generator
 it finds, in a temporary folder with korvidal on the PATH.
 
 The rules are taken from the page itself, so that what it shows is what is
@@ -119,8 +119,7 @@ class CMakeCustomCommandTest(BuildRuleTestCase):
         if shutil.which("cmake") is None:
             self.skipTest("cmake is not installed")
         super().setUp()
-        project = ("cmake_minimum_required(VERSION 3.16)\nproject(game NONE)\n" + page_block("cmake"))
-        write_file(self.game, "CMakeLists.txt", project.encode())
+        write_file(self.game, "CMakeLists.txt", page_block("cmake").encode())
         self.build_folder = os.path.join(self.folder, "build")
         configured = self.run_tool(["cmake", "-S", self.game, "-B", self.build_folder], cwd=self.folder)
         self.assertEqual(configured.returncode, 0, configured.stdout)

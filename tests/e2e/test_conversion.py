@@ -5,8 +5,8 @@ import unittest
 
 from tests.e2e import whole_file_cases
 from tests.e2e.korvidal_run import (
-    CLOSING_1, CLOSING_2, CONVERTING, ERROR_NUMBERS, HEADER, OPENING_DEFS, OPENING_NAMES, PROMPT,
-    PROMPTED, TITLE, KorvidalTestCase, define_file_for_output, lines, make_folder, names_h, read_file,
+    CLOSING_1, CLOSING_2, CONVERTING, ERROR_NUMBERS, HEADER, LINE_FEED_WARNED, OPENING_DEFS,
+    OPENING_NAMES, PROMPT, PROMPTED, TITLE, KorvidalTestCase, define_file_for_output, lines, make_folder, names_h, read_file,
     run_program, write_file)
 
 
@@ -46,7 +46,8 @@ class NormalConversionTest(KorvidalTestCase):
 
     def test_whole_files(self):
         # Every case of tests/cases/whole_files.txt: NAMES.H, standard output
-        # up to the closing lines or the report, and the exit code.
+        # up to the closing lines or the report, standard error and the exit
+        # code.
         statements, cases = whole_file_cases.load()
         self.assertTrue(cases)
         shown_lines = [TITLE, PROMPT, b"", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1, CLOSING_2]
@@ -55,11 +56,12 @@ class NormalConversionTest(KorvidalTestCase):
             with self.subTest(case.name):
                 folder, run = self.convert(case.defs)
                 self.assertEqual(read_file(folder, "NAMES.H"), HEADER + case.names)
+                stderr = LINE_FEED_WARNED if case.warns else b""
                 if case.error is None:
-                    self.assertNormalEnd(run)
+                    self.assertNormalEnd(run, stderr=stderr)
                 else:
                     reports = self.assertReports(run, lines(*shown_lines[:case.statement.lines_shown]),
-                                                 error_texts[case.error])
+                                                 error_texts[case.error], stderr=stderr)
                     self.assertEqual(reports[0].location, case.statement.location)
 
     def test_output_around_the_block_size(self):

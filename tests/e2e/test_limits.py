@@ -7,7 +7,8 @@ import time
 import unittest
 
 from tests.e2e.korvidal_run import (
-    COMPLETED, CONVERTING_SHOWN, HEADER, ILLEGAL_FUNCTION_CALL, INPUT_PAST_END, KorvidalTestCase,
+    COMPLETED, CONVERTING_SHOWN, HEADER, ILLEGAL_FUNCTION_CALL, INPUT_PAST_END, LINE_FEED_WARNED,
+    KorvidalTestCase,
     RUN_TIMEOUT, finish, make_folder, open_fifo_writer, read_file, run_program, start_program,
     write_file)
 
@@ -83,19 +84,20 @@ class LongItemTest(LimitTestCase):
 class DegenerateFileTest(LimitTestCase):
     def test_files_of_one_byte_repeated(self):
         cases = [
-            # (what, DEFS.CON, the report expected after "Converting...", if any)
-            ("only spaces", b" " * 100_000, INPUT_PAST_END),
-            ("only line feeds", b"\n" * 100_000, None),
-            ("a million commas", b"," * 1_000_000, None),
+            # (what, DEFS.CON, the report expected after "Converting...", if
+            # any, standard error)
+            ("only spaces", b" " * 100_000, INPUT_PAST_END, b""),
+            ("only line feeds", b"\n" * 100_000, None, LINE_FEED_WARNED),
+            ("a million commas", b"," * 1_000_000, None, b""),
         ]
-        for what, defs, report in cases:
+        for what, defs, report, stderr in cases:
             with self.subTest(what):
                 folder = make_folder(self)
                 run = self.run_on(defs, folder)
                 if report is None:
-                    self.assertNormalEnd(run)
+                    self.assertNormalEnd(run, stderr=stderr)
                 else:
-                    self.assertReports(run, CONVERTING_SHOWN, report)
+                    self.assertReports(run, CONVERTING_SHOWN, report, stderr=stderr)
                 self.assertEqual(self.names(folder), HEADER)
 
     def test_a_million_commas_after_a_define(self):

@@ -37,6 +37,7 @@ class Case:
     # ("end",) or ("error", N); empty when the case does not say.
     reader: list = dataclasses.field(default_factory=list)
     names: bytes = b""  # NAMES.H after the two header lines
+    warns: bool = False  # the run ends with the warning about line ends
     error: int = None   # None: the conversion ran to its end
     statement: Statement = None
 
@@ -101,6 +102,8 @@ def parse(text):
             case.reader.append(("end",))
         elif keyword == "item-fails":
             case.reader.append(("error", int(rest)))
+        elif keyword == "warns" and not rest:
+            case.warns = True
         elif keyword == "names":
             case.names += parse_bytes(rest, number)
             names_given = True

@@ -136,6 +136,33 @@ class WineEndToEndTest(unittest.TestCase):
                     self.assert_report(run.stdout, shown, report)
                 self.assertEqual(run.names, names)
 
+    def test_lf_line_ends_end_the_run_with_one_warning_line_on_standard_error(self):
+        warned = texts.BARE_LINE_FEED_WARNING + b"\r\n"
+        run_on = HEADER + b"#define A 1define B 2\r\n"
+        batch_lines = TITLE + OPENING + OPENING_NAMES + CONVERTING
+        # (what, arguments, DEFS.CON, exit code, standard output up to a
+        # report or all of it, the report's text or None, standard error)
+        cases = [
+            ("batch", ["--batch"], b"define A 1\ndefine B 2\n", 0, batch_lines + CLOSING, None, warned),
+            ("batch, CR LF", ["--batch"], b"define A 1define B 2\r\n", 0, batch_lines + CLOSING, None, b""),
+            ("key run", [], b"define A 1\ndefine B 2\n", 0, TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING
+             + CLOSING, None, warned),
+            ("check", ["--check"], b"define A 1\ndefine B 2\n", 1, texts.lines(texts.NAMES_MISSING), None, warned),
+            ("batch, an item over 32766 bytes", ["--batch"], b"define A 1\n" * 4000, 5, batch_lines,
+             b"Illegal function call", warned),
+        ]
+        for what, arguments, defs, exit_code, shown, report, stderr in cases:
+            with self.subTest(what):
+                run = self.run_both({"DEFS.CON": defs}, b"a", arguments=arguments)
+                self.assertEqual(run.exit_code, exit_code)
+                if report is None:
+                    self.assertEqual(run.stdout, shown)
+                else:
+                    self.assert_report(run.stdout, shown, report)
+                self.assertEqual(run.stderr, stderr)
+                if arguments == ["--batch"] and report is None:
+                    self.assertEqual(run.names, run_on)
+
     def test_conversion_writes_names_h_and_the_message_lines(self):
         defs = (b"define ORANGE 12\r\n"
                 b"  // a comment line\r\n"

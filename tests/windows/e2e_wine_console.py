@@ -303,6 +303,16 @@ class WineConsoleTest(unittest.TestCase):
         pane.wait_for(text_at(9, "EXIT=53"), "the end after the exit prompt", keys=["Space"])
         self.assertIsNone(self.names_h(folder))
 
+    def test_lf_line_ends_warn_after_the_exit_prompts_key(self):
+        warning = texts.BARE_LINE_FEED_WARNING.decode("ascii")
+        pane, folder = self.start({"DEFS.CON": b"define A 1\n" * 4000})  # an item over 32766 bytes: 5
+        rows = pane.wait_for(any_row(re.escape(HIT_ANY_KEY)), "the exit prompt", keys=["Space"])
+        self.assertFalse(any_row(re.escape(warning))(rows), "warned before the exit prompt's key")
+        rows = [r.rstrip() for r in pane.wait_for(any_row("EXIT=5"), "the end", keys=["Space"])]
+        at = rows.index(HIT_ANY_KEY)
+        self.assertEqual(rows[at:at + 3], [HIT_ANY_KEY, warning, "EXIT=5"])
+        self.assertEqual(self.names_h(folder), HEADER)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,5 +1,5 @@
 // One ordered record of what the program asked of the in-memory host: the
-// file requests, the screen and the keyboard, standard input and output,
+// file requests, the screen and the keyboard, the standard handles,
 // and the system services, all in the one order in which they were made.
 //
 // Each event is a line of text that names its service first, for instance

@@ -19,4 +19,9 @@ void MemoryStandardHandles::write_output(std::string_view bytes) {
   output_events_.write(bytes);
 }
 
+void MemoryStandardHandles::write_error_line(std::string_view text) {
+  error_lines.emplace_back(text);
+  log_.note("stderr: " + std::string(text));
+}
+
 }  // namespace korvidal::host::memory

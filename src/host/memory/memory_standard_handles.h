@@ -1,6 +1,7 @@
-// Standard input and output for tests: input from a string, output into one,
-// with each write request kept apart too. Every byte read and written is
-// also an event of the host's log.
+// Standard input, output and error for tests: input from a string, output
+// into one, with each write request kept apart too, and the lines written
+// to standard error. Every byte read and written is also an event of the
+// host's log.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,7 @@ class MemoryStandardHandles final : public StandardHandles {
   std::string input;                       // what standard input still holds
   std::string output;                      // everything written to standard output
   std::vector<std::string> output_writes;  // the bytes of each write request, in order
+  std::vector<std::string> error_lines;    // each line written to standard error, without its line end
   bool output_console = false;             // whether standard output is the console
   bool input_console = false;
 
@@ -29,6 +31,7 @@ class MemoryStandardHandles final : public StandardHandles {
   bool input_is_console() override { return input_console; }
   std::optional<std::uint8_t> read_input_byte() override;
   void write_output(std::string_view bytes) override;
+  void write_error_line(std::string_view text) override;
 
  private:
   explicit MemoryStandardHandles(std::unique_ptr<EventLog> own)

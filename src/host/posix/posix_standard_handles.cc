@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "host/posix/interrupted_calls.h"
 
@@ -50,6 +51,13 @@ void PosixStandardHandles::write_output(std::string_view bytes) {
   // A full disk or a closed pipe loses what is not out yet; SIGPIPE is
   // ignored.
   write_all(STDOUT_FILENO, bytes);
+}
+
+void PosixStandardHandles::write_error_line(std::string_view text) {
+  if (closed_.error) return;
+  std::string line(text);
+  line += '\n';
+  write_all(STDERR_FILENO, line);
 }
 
 }  // namespace korvidal::host::posix

@@ -1,4 +1,5 @@
-// Standard input and output of a POSIX process (descriptors 0 and 1).
+// Standard input, output and error of a POSIX process (descriptors 0, 1
+// and 2).
 #pragma once
 
 #include "host/standard_handles.h"
@@ -28,6 +29,7 @@ class PosixStandardHandles final : public StandardHandles {
   bool input_is_console() override;
   std::optional<std::uint8_t> read_input_byte() override;
   void write_output(std::string_view bytes) override;
+  void write_error_line(std::string_view text) override;
 
  private:
   ClosedStandardDescriptors closed_;

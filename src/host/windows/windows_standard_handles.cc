@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "host/windows/console_writes.h"
@@ -30,6 +31,12 @@ std::optional<std::uint8_t> WindowsStandardHandles::read_input_byte() {
 void WindowsStandardHandles::write_output(std::string_view bytes) {
   // A full disk or a closed pipe loses what is not out yet.
   write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+}
+
+void WindowsStandardHandles::write_error_line(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  write_all(GetStdHandle(STD_ERROR_HANDLE), line);
 }
 
 }  // namespace korvidal::host::windows

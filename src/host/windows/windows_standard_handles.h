@@ -1,4 +1,4 @@
-// Standard input and output of a Windows process.
+// Standard input, output and error of a Windows process.
 #pragma once
 
 #include "host/standard_handles.h"
@@ -11,6 +11,7 @@ class WindowsStandardHandles final : public StandardHandles {
   bool input_is_console() override;
   std::optional<std::uint8_t> read_input_byte() override;
   void write_output(std::string_view bytes) override;
+  void write_error_line(std::string_view text) override;
 };
 
 // True when the handle is the console: a character device that answers the

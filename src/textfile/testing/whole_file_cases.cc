@@ -164,6 +164,8 @@ WholeFileCases parse_whole_file_cases(std::string_view text) {
       open->reader.push_back("end");
     } else if (keyword == "item-fails") {
       open->reader.push_back("error " + std::to_string(p.number()));
+    } else if (keyword == "warns") {
+      open->warns = true;
     } else if (keyword == "names") {
       open->names += p.bytes();
       names_given = true;

@@ -28,6 +28,7 @@ struct WholeFileCase {
   // not say.
   std::vector<std::string> reader;
   std::string names;         // NAMES.H after the two header lines
+  bool warns = false;        // the run ends with the warning about line ends
   std::optional<int> error;  // nothing: the conversion ran to its end
   std::string statement;     // where the error is reported
 };
