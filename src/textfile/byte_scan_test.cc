@@ -61,7 +61,7 @@ void stops_where_the_byte_is(const std::set<int>& stops) {
 
 TEST(ByteScanTest, EachScanStopsAtTheFirstStoppingByteWhereverItIs) {
   stops_where_the_byte_is<RunKind::kPlain>({0x00, 0x0A, 0x0D, 0x1A, 0x2C});
-  stops_where_the_byte_is<RunKind::kQuoted>({0x00, 0x1A, 0x22});
+  stops_where_the_byte_is<RunKind::kQuoted>({0x00, 0x0A, 0x1A, 0x22});
 }
 
 TEST(ByteScanTest, ScanWithNothingToStopItEndsAtTheNul) {
