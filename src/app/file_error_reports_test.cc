@@ -94,31 +94,19 @@ std::string report(ErrorCode code, std::uint16_t statement) {
 // Runs `scenario` with `row.condition` injected on the next `request` on
 // `name` (after `skip` that succeed) and checks what the user is left with.
 void expect_outcome(const ConditionRow& row, Request request, const std::string& name, int skip, Scenario scenario,
-                    const std::string& expected_output, const std::optional<std::string>& expected_names);
-
-// The same with `row.condition` injected by `fault`.
-void expect_outcome_of(const ConditionRow& row, const std::function<void(MemoryFileSystem&)>& fault,
-                       Scenario scenario, const std::string& expected_output,
-                       const std::optional<std::string>& expected_names) {
+                    const std::string& expected_output, const std::optional<std::string>& expected_names) {
+  SCOPED_TRACE(std::string(host::memory::request_name(request)) + " " + name + ": " +
+               host::condition_name(row.condition));
   std::function<void(MemoryFileSystem&)> earlier = scenario.prepare;
   scenario.prepare = [&](MemoryFileSystem& files) {
     if (earlier) earlier(files);
-    fault(files);
+    files.fail_next(request, name, row.condition, skip);
   };
   Outcome outcome = run(scenario);
   EXPECT_EQ(outcome.exit_code, row.error);
   EXPECT_EQ(outcome.standard_output, expected_output);
   EXPECT_EQ(outcome.names, expected_names);
   EXPECT_EQ(outcome.handles_left_open, 0);
-}
-
-void expect_outcome(const ConditionRow& row, Request request, const std::string& name, int skip, Scenario scenario,
-                    const std::string& expected_output, const std::optional<std::string>& expected_names) {
-  SCOPED_TRACE(std::string(host::memory::request_name(request)) + " " + name + ": " +
-               host::condition_name(row.condition));
-  expect_outcome_of(
-      row, [&](MemoryFileSystem& files) { files.fail_next(request, name, row.condition, skip); },
-      std::move(scenario), expected_output, expected_names);
 }
 
 // A DEFS.CON with enough define items for NAMES.H to need several blocks,
@@ -314,18 +302,29 @@ TEST(FileErrorsTest, ReadingDefsCon) {
   });
   // A define line that fills the first block exactly, and one more line.
   const std::string block_line = "define A " + std::string(512 - 11, '1') + "\r\n";
+  struct Case {
+    std::string defs;
+    std::size_t bad_spot;
+    std::uint16_t location;
+    std::string names;
+  };
+  const std::vector<Case> cases = {
+      // The first block, read by read_item(): NAMES.H holds its header lines.
+      {kSmallDefs, 0, location::kReadItem, kHeaders},
+      // The refill made by end_of_data_test() after the first line.
+      {block_line + "x\r\n", 512, location::kEndOfDataTest, kHeaders + "#" + block_line},
+  };
   for (const ConditionRow& row : rows) {
     SCOPED_TRACE(std::string("reading DEFS.CON: ") + host::condition_name(row.condition));
-    auto fails_at = [&](std::size_t offset) {
-      return [&row, offset](MemoryFileSystem& files) { files.fail_reads_at("DEFS.CON", offset, row.condition); };
-    };
-    // The first block, read by read_item(): NAMES.H holds its header lines.
-    expect_outcome_of(row, fails_at(0), Scenario{kSmallDefs, kOldNames, {}},
-                      shown(kUpToConverting) + report(row.error, location::kReadItem), kHeaders);
-    // The refill made by end_of_data_test() after the first line.
-    expect_outcome_of(row, fails_at(512), Scenario{block_line + "x\r\n", kOldNames, {}},
-                      shown(kUpToConverting) + report(row.error, location::kEndOfDataTest),
-                      kHeaders + "#" + block_line);
+    for (const Case& c : cases) {
+      Outcome outcome = run(Scenario{c.defs, kOldNames, [&](MemoryFileSystem& files) {
+                                       files.fail_reads_at("DEFS.CON", c.bad_spot, row.condition);
+                                     }});
+      EXPECT_EQ(outcome.exit_code, row.error);
+      EXPECT_EQ(outcome.standard_output, shown(kUpToConverting) + report(row.error, c.location));
+      EXPECT_EQ(outcome.names, c.names);
+      EXPECT_EQ(outcome.handles_left_open, 0);
+    }
   }
 }
 
