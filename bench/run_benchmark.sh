@@ -191,7 +191,7 @@ for shape in $shapes; do
     med_wall=$(tr ' ' '\n' <<<"${walls[$program]}" | grep . | median)
     med_cpu=$(tr ' ' '\n' <<<"${cpus[$program]}" | grep . | median)
     peak=$(tr ' ' '\n' <<<"${rsses[$program]}" | grep . | largest_of)
-    label=$program; [[ $program == dd ]] && label=dd-512; [[ $program == floor64 ]] && label=floor-64k
+    label=$program; [[ $program == dd ]] && label=dd-512; [[ $program == floor64 ]] && label="floor-64k"
     printf '%5d MiB %-6s  %-9s %10.4f %10.4f %10.1f %12s\n' "$size" "$shape" "$label" "$med_wall" "$med_cpu" \
       "$(awk -v s="$size" -v t="$med_wall" 'BEGIN { print s / t }')" "$peak"
   done
