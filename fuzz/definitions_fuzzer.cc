@@ -108,8 +108,8 @@ ReaderRun read_items(std::string_view defs, std::optional<std::size_t> read_limi
   files.add_file("DEFS.CON", std::string(defs));
   if (read_limit) files.limit_read_size(*read_limit);
   if (bad_spot) files.fail_reads_at("DEFS.CON", *bad_spot, korvidal::host::FileCondition::kHardwareFault);
-  korvidal::textfile::OpenFiles open_files(files);
-  korvidal::textfile::DefinitionsReader reader(open_files);
+  korvidal::textfile::DefinitionsReader reader(files);
+  korvidal::textfile::OpenFiles open_files{&reader};
   ReaderRun run;
   try {
     reader.open("DEFS.CON");
