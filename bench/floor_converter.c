@@ -7,7 +7,9 @@
  * run-time error writes out what NAMES.H holds and exits with that error's
  * number.
  *
- * Built by bench/run_benchmark.sh (cc -O2); not part of the product.
+ * Built by bench/run_benchmark.sh (cc -O2) twice: as it stands, and with
+ * -DFLOOR_READ_SIZE=65536, which makes every read request 64 KiB and leaves
+ * the writes as they are; not part of the product.
  *
  * Usage: floor_converter   (in the folder that holds DEFS.CON)
  */
@@ -26,7 +28,11 @@
 #error "the trailing-space scan counts on little-endian words"
 #endif
 
-enum { kBlock = 512, kMaxGathered = 32766, kScanPad = 16 };
+#ifndef FLOOR_READ_SIZE
+#define FLOOR_READ_SIZE 512
+#endif
+
+enum { kBlock = 512, kReadSize = FLOOR_READ_SIZE, kMaxGathered = 32766, kScanPad = 16 };
 
 static const char kHeader[] =
     "// This names.h file created using KORVIDAL\r\n"
@@ -41,14 +47,15 @@ static _Noreturn void fail(int code);
 /* ---- DEFS.CON ---------------------------------------------------------- */
 
 static int in_fd;
-/* A block and room behind it for the 16-byte scan to run over its end. */
-static unsigned char in_buf[kBlock + kScanPad];
+/* A read request and room behind it for the 16-byte scan to run over its
+ * end. */
+static unsigned char in_buf[kReadSize + kScanPad];
 static size_t in_fill, in_pos;
 static int data_remaining = 1;
 
 static int refill(void) {
   ssize_t n;
-  do n = read(in_fd, in_buf, kBlock);
+  do n = read(in_fd, in_buf, kReadSize);
   while (n < 0 && errno_is_eintr());
   if (n < 0) exit(75);
   in_fill = (size_t)n;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes a DEFS.CON of an exact size, in one of two shapes.
+"""Writes a DEFS.CON of an exact size, in one of three shapes.
 
 script (the default): one that looks like a modder's. Define lines padded
 with spaces and TABs, comment lines, empty lines, quoted items, items after a
@@ -8,9 +8,12 @@ comma, CR LF line ends. The file ends on a whole line.
 short: nothing but the shortest lines, "a" CR LF, the most items per byte:
 the cost of each item, with hardly any bytes to gather or write.
 
+long: define lines of about 10 KB each, the fewest items per byte: the cost
+of gathering, copying and writing the bytes themselves.
+
 Neither holds a "// EOF" line, so the converter reads all of it.
 
-Usage: generate_defs.py [--shape script|short] SIZE_IN_BYTES OUTPUT_PATH
+Usage: generate_defs.py [--shape script|short|long] SIZE_IN_BYTES OUTPUT_PATH
 """
 import random
 import sys
@@ -80,7 +83,26 @@ def write_short_lines(size: int, path: str) -> None:
         out.write(b"a\r\n" * lines + b"a" * rest)
 
 
-SHAPES = {"script": write_defs, "short": write_short_lines}
+def write_long_lines(size: int, path: str) -> None:
+    """Define lines of 10,000 to 10,999 bytes with their CR LF; the last one
+    is cut to make up the size."""
+    rng = random.Random(7)
+    letters = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789 "
+    body = bytes(letters[(i * 7 + i // 38) % len(letters)] for i in range(11000))
+    written = 0
+    n = 0
+    with open(path, "wb", buffering=1 << 20) as out:
+        while written < size:
+            head = f"define LONG{n} ".encode("ascii")
+            length = min(10000 + rng.randrange(1000), size - written)
+            line = (head + body)[: max(length - 2, 0)] + b"\r\n"
+            line = line[:length]
+            out.write(line)
+            written += len(line)
+            n += 1
+
+
+SHAPES = {"script": write_defs, "short": write_short_lines, "long": write_long_lines}
 
 
 def main() -> None:

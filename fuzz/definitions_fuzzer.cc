@@ -12,7 +12,10 @@
 //   - the exit code is 0 when the items ended at the stop marker or the end
 //     of data, else the number of the run-time error that ended them;
 //   - reads that return fewer bytes than a block (any number from 1 up) give
-//     the same items and the same ending as whole 512-byte blocks;
+//     the same items and the same ending as whole 512-byte blocks, and so do
+//     the large requests that a regular file is read in;
+//   - with a bad spot anywhere on the medium, the large requests give the
+//     same items and the same error (or none) as 512-byte blocks;
 //   - the reader notes a line feed without its carriage return exactly when
 //     the bytes it took hold one, and the program then ends with the one
 //     warning line on standard error, and otherwise writes nothing there.
@@ -102,11 +105,15 @@ bool quoted_at(std::string_view defs, std::size_t offset) {
 }
 
 // The driver's loop over the reader alone: items until the stop marker, the
-// end of data or a run-time error. Reads return at most `read_limit` bytes.
-ReaderRun read_items(std::string_view defs, std::size_t read_limit) {
+// end of data or a run-time error. Reads return at most `read_limit` bytes
+// (none: as many as asked for); a read that would deliver the byte at
+// `bad_spot` fails.
+ReaderRun read_items(std::string_view defs, std::optional<std::size_t> read_limit,
+                     std::optional<std::size_t> bad_spot = std::nullopt) {
   MemoryFileSystem files;
   files.add_file("DEFS.CON", std::string(defs));
-  files.limit_read_size(read_limit);
+  if (read_limit) files.limit_read_size(*read_limit);
+  if (bad_spot) files.fail_reads_at("DEFS.CON", *bad_spot, korvidal::host::FileCondition::kHardwareFault);
   korvidal::textfile::DefinitionsReader reader(files);
   korvidal::textfile::OpenFiles open_files{&reader};
   ReaderRun run;
@@ -190,6 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(whole_blocks.bare_line_feed_seen == holds_bare_line_feed(defs, whole_blocks.taken),
         "a line feed without its carriage return is noted exactly when the bytes taken hold one");
+  check(same_items(whole_blocks, read_items(defs, std::nullopt)), "large requests give the same items");
+  if (size > 0) {
+    std::size_t bad_spot = (size * 977 + data[0]) % size;
+    check(same_items(read_items(defs, korvidal::textfile::kBlockSize, bad_spot),
+                     read_items(defs, std::nullopt, bad_spot)),
+          "a bad spot ends large requests as it ends 512-byte blocks");
+  }
 
   ProgramRun first = run_program(defs);
   ProgramRun second = run_program(defs);

@@ -144,15 +144,20 @@ TEST(ConversionDriverTest, WholeFilesReachNamesHInBlocksWhileConvertingAndTheLas
 }
 
 TEST(ConversionDriverTest, NothingIsReadAfterTheStopMarker) {
-  // The stop marker ends the first block; the next block would be read by
-  // any further read_item() or end_of_data_test(), and that read fails.
+  // The stop marker ends the first block; the second block, which any
+  // further read_item() or end_of_data_test() would read, cannot be read.
   MemoryProgram program;
   program.files.add_file("DEFS.CON", "define A 1\r\n// EOF\r\n" + std::string(600, 'z'));
-  program.files.fail_next(Request::kRead, "DEFS.CON", host::FileCondition::kHardwareFault, 1);
+  program.files.fail_reads_at("DEFS.CON", 512, host::FileCondition::kHardwareFault);
   EXPECT_EQ(program.run(), 0);
   EXPECT_EQ(program.standard.output, shown(kAllLines));
   EXPECT_EQ(program.names(), kNamesHeaders + "#define A 1\r\n");
-  EXPECT_EQ(program.files.log_of(Request::kRead).size(), 1U);
+  // The large request that takes in the second block fails; the first
+  // block alone, read again, holds the stop marker.
+  std::vector<host::memory::RequestRecord> reads = program.files.log_of(Request::kRead);
+  ASSERT_EQ(reads.size(), 2U);
+  EXPECT_EQ(reads[1].asked, 512U);
+  EXPECT_EQ(reads[1].done, 512U);
 }
 
 TEST(ConversionDriverTest, AnExistingNamesHIsReplaced) {
@@ -211,9 +216,11 @@ std::vector<FailingStep> failing_steps() {
        "\r\nInput past end of file in module KORVIDAL at address 1A2B:00A3\r\n"},
       {"write_define", many_defines, [](FS& files) { files.limit_space(600); }, 61, 0x00D9, 6,
        "\r\nDisk full in module KORVIDAL at address 1A2B:00D9\r\n"},
-      {"end_of_data_test", "define A 1\r\n",
-       [](FS& files) { files.fail_next(Request::kRead, "DEFS.CON", FileCondition::kHardwareFault, 1); }, 57,
-       0x0101, 6, "\r\nDevice I/O error in module KORVIDAL at address 1A2B:0101\r\n"},
+      // The define line fills the first block; the End-of-data test after
+      // it reads the second, which fails.
+      {"end_of_data_test", "define A " + std::string(512 - 11, '1') + "\r\nx\r\n",
+       [](FS& files) { files.fail_reads_at("DEFS.CON", 512, FileCondition::kHardwareFault); }, 57, 0x0101, 6,
+       "\r\nDevice I/O error in module KORVIDAL at address 1A2B:0101\r\n"},
       {"normal_end", "define A 1\r\n", [](FS& files) { files.limit_space(50); }, 61, 0x0121, 8,
        "\r\nDisk full in module KORVIDAL at address 1A2B:0121\r\n"},
   };

@@ -291,13 +291,109 @@ TEST(FileErrorsTest, ReadingDefsCon) {
       {FileCondition::kUnknown, e::kPathFileAccessError},
       {FileCondition::kNoFreeHandle, e::kPathFileAccessError},
   });
+  // A define line that fills the first block exactly, and one more line.
+  const std::string block_line = "define A " + std::string(512 - 11, '1') + "\r\n";
+  struct Case {
+    std::string defs;
+    std::size_t bad_spot;
+    const char* statement;
+    std::string names;
+  };
+  const std::vector<Case> cases = {
+      // The first block, read by read_item(): NAMES.H holds its header lines.
+      {kSmallDefs, 0, "00A3", kHeaders},
+      // The refill made by end_of_data_test() after the first line.
+      {block_line + "x\r\n", 512, "0101", kHeaders + "#" + block_line},
+  };
   for (const ConditionRow& row : rows) {
-    // The first block, read by read_item(): NAMES.H holds its header lines.
-    expect_outcome(row, Request::kRead, "DEFS.CON", 0, Scenario{kSmallDefs, kOldNames, {}},
-                   shown(kUpToConverting) + written_report(row.error, "00A3"), kHeaders);
-    // The refill made by end_of_data_test() after the only line.
-    expect_outcome(row, Request::kRead, "DEFS.CON", 1, Scenario{kSmallDefs, kOldNames, {}},
-                   shown(kUpToConverting) + written_report(row.error, "0101"), kHeaders + "#define A 1\r\n");
+    SCOPED_TRACE(std::string("reading DEFS.CON: ") + host::condition_name(row.condition));
+    for (const Case& c : cases) {
+      Outcome outcome = run(Scenario{c.defs, kOldNames, [&](MemoryFileSystem& files) {
+                                       files.fail_reads_at("DEFS.CON", c.bad_spot, row.condition);
+                                     }});
+      EXPECT_EQ(outcome.exit_code, row.error);
+      EXPECT_EQ(outcome.standard_output, shown(kUpToConverting) + written_report(row.error, c.statement));
+      EXPECT_EQ(outcome.names, c.names);
+      EXPECT_EQ(outcome.handles_left_open, 0);
+    }
+  }
+}
+
+// A regular DEFS.CON is read in large requests; a read that fails ends the
+// run exactly as it ends when every request asks for one block: the same
+// report at the same statement, the same exit code, the same NAMES.H. Both
+// runs meet the same bad spot of the medium.
+TEST(FileErrorsTest, ReadingDefsConFailingPartWayEndsAsWithBlockSizedRequests) {
+  // Lines of varied length, so that block boundaries fall inside lines, and
+  // the driver reads past the second large request.
+  std::string lines;
+  for (std::size_t i = 0; lines.size() < 3 * 65536; ++i) {
+    lines += (i % 7 == 3 ? "   // note " : "define NAME_") + std::to_string(i) + std::string(i % 23, ' ') + " " +
+             std::to_string(i * 37) + "\r\n";
+  }
+  auto with_at = [&](std::size_t offset, const std::string& bytes) {
+    return lines.substr(0, offset) + bytes + lines.substr(offset);
+  };
+  // The stop marker begins the line that the block holding `offset` begins in.
+  const std::size_t marker_line = lines.rfind("\r\n", 30000 - 30000 % 512) + 2;
+  const std::string ctrl_z = "\x1A";
+  struct Case {
+    const char* what;
+    std::string defs;
+    std::size_t bad_spot;
+    int exit_code;
+    std::optional<std::string> statement;  // the report's statement, when one is written
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"inside the first block", lines, 100, 57, "00A3"},
+      {"the first byte of a block", lines, 7 * 512, 57, "00A3"},
+      {"the last byte of a block", lines, 7 * 512 - 1, 57, "00A3"},
+      {"in the middle of the second large request", lines, 65536 + 30000, 57, "00A3"},
+      {"in the last block of the second large request", lines, 2 * 65536 - 5, 57, "00A3"},
+      {"the first byte of a large request", lines, 65536, 57, "00A3"},
+      // The line ends where the block does: the End-of-data test reads the
+      // next one.
+      {"the block after a line that ends with its block",
+       lines.substr(0, 1000) + std::string(1536 - 1000 - 2, 'v') + "\r\n" + lines, 1536, 57,
+       "0101"},
+      // The blocks from the Ctrl-Z on are never needed; the one that holds
+      // it is.
+      {"after a Ctrl-Z, within the large request", with_at(20000, ctrl_z), 20000 + 3000, 0, std::nullopt},
+      {"after a Ctrl-Z, within its block", with_at(20000 - 20000 % 512, ctrl_z), 20000 - 20000 % 512 + 100, 57,
+       "00A3"},
+      {"after the stop marker, within the large request", with_at(marker_line, "// EOF\r\n"), 30000, 0, std::nullopt},
+      {"after the end of the file", lines.substr(0, 70000), 70000, 0, std::nullopt},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto prepare = [&](MemoryFileSystem& files) {
+      files.fail_reads_at("DEFS.CON", c.bad_spot, FileCondition::kHardwareFault);
+    };
+    Outcome large = run(Scenario{c.defs, kOldNames, prepare});
+    // Every read returns at most one block, as requests of one block do.
+    Outcome blocks = run(Scenario{c.defs, kOldNames, [&](MemoryFileSystem& files) {
+                                    prepare(files);
+                                    files.limit_read_size(512);
+                                  }});
+    EXPECT_EQ(large.exit_code, c.exit_code);
+    EXPECT_EQ(large.exit_code, blocks.exit_code);
+    if (c.statement) {
+      EXPECT_EQ(large.standard_output, shown(kUpToConverting) + written_report(e::kDeviceIoError, *c.statement));
+    } else {
+      EXPECT_EQ(large.standard_output, shown(kAllLines));
+    }
+    EXPECT_EQ(large.standard_output, blocks.standard_output);
+    ASSERT_TRUE(large.names.has_value());
+    // Past the first block, the lines before the bad spot are written.
+    if (c.bad_spot < 512) {
+      EXPECT_EQ(large.names, kHeaders);
+    } else {
+      EXPECT_GT(large.names->size(), kHeaders.size() + 512);
+    }
+    EXPECT_EQ(large.names, blocks.names);
+    EXPECT_EQ(large.handles_left_open, 0);
   }
 }
 

@@ -147,8 +147,7 @@ TEST(ProgramTest, AfterTwoReportsTheExitCodeIsTheNumberOfTheFirst) {
     SCOPED_TRACE(c.exit_code);
     MemoryProgram program;
     program.files.add_file("DEFS.CON", c.defs);
-    if (c.read_condition != FileCondition::kNone)
-      program.files.fail_next(Request::kRead, "DEFS.CON", c.read_condition);
+    if (c.read_condition != FileCondition::kNone) program.files.fail_reads_at("DEFS.CON", 0, c.read_condition);
     program.files.fail_next(Request::kWrite, "NAMES.H", c.closing_condition);
     EXPECT_EQ(program.run(), c.exit_code);
     EXPECT_EQ(program.standard.output, shown(kUpToConverting) + c.reports);
@@ -343,7 +342,7 @@ TEST(ProgramTest, ExitCodeIsTheNumberOfTheFirstErrorReported) {
       {"read fault",
        [&](MemoryProgram& p) {
          p.files.add_file("DEFS.CON", defs);
-         p.files.fail_next(Request::kRead, "DEFS.CON", FileCondition::kHardwareFault);
+         p.files.fail_reads_at("DEFS.CON", 0, FileCondition::kHardwareFault);
        },
        57},
       {"disk full at the final write-out",

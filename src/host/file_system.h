@@ -134,6 +134,9 @@ class FileSystem {
   // counts as success.
   virtual FileCondition create_empty(const std::string& name) = 0;
 
+  // Reads up to into.size() bytes from the file position on and moves it
+  // past them. A read that fails delivers nothing and leaves the position
+  // where it was, so that the same bytes can be asked for again.
   virtual BlockRead read_block(FileHandle handle, std::span<std::uint8_t> into) = 0;
   virtual BlockWrite write_block(FileHandle handle, std::span<const std::uint8_t> bytes) = 0;
 

@@ -44,11 +44,15 @@ void DefinitionsReader::open(std::string_view name) {
   identity_ = opened.identity;
   full_path_ = std::move(full_path);
   // A character device is read a byte at a time, and a Ctrl-Z from it is
-  // data like any other byte; everything else (a disk file, a pipe) is read
-  // in blocks and ends at its first Ctrl-Z.
+  // data like any other byte; everything else (a disk file, a pipe) ends at
+  // its first Ctrl-Z. A regular file is read in large requests; a pipe, as
+  // the rest, in blocks, since a read of one hands out what its writer has
+  // written so far, request by request.
   bool character_device = opened.kind == host::FileKind::kCharacterDevice;
-  block_size_ = character_device ? 1 : kBlockSize;
+  request_size_ = character_device ? 1 : opened.kind == host::FileKind::kRegular ? kLargeRequest : kBlockSize;
   ctrl_z_ends_data_ = !character_device;
+  next_offset_ = 0;
+  blocks_until_ = 0;
   fill_ = 0;
   position_ = 0;
   data_remaining_ = true;
@@ -63,7 +67,7 @@ void DefinitionsReader::close() {
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, closed));
 }
 
-// The next byte from the read buffer, refilled a block at a time, or
+// The next byte from the read buffer, refilled a request at a time, or
 // kEndOfData.
 inline int DefinitionsReader::take() {
   if (!data_remaining_) return kEndOfData;
@@ -77,11 +81,29 @@ inline int DefinitionsReader::take() {
   return byte;
 }
 
+host::BlockRead DefinitionsReader::request(std::size_t size) {
+  return files_.read_block(handle_, std::span(buffer_.data(), size));
+}
+
+// A failed read delivers nothing and leaves the file where it was. When a
+// large request fails, the failure may lie in any of its blocks, or in none
+// that the conversion needs: its range is read again from its start a block
+// at a time, each block only when the bytes before it are used up, so that
+// the block that fails raises its error at the same point of the
+// conversion, with the same bytes written before it, as with block-sized
+// requests throughout, and a block after the end of the data is never asked
+// for.
 bool DefinitionsReader::refill() {
   if (fill_ > 0) byte_before_block_ = buffer_[fill_ - 1];
-  host::BlockRead read = files_.read_block(handle_, std::span(buffer_.data(), block_size_));
+  std::size_t size = next_offset_ < blocks_until_ ? kBlockSize : request_size_;
+  host::BlockRead read = request(size);
+  if (read.failure != host::FileCondition::kNone && size > kBlockSize) {
+    blocks_until_ = next_offset_ + size;
+    read = request(kBlockSize);
+  }
   if (read.failure != host::FileCondition::kNone)
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, read.failure));
+  next_offset_ += read.count;
   fill_ = read.count;
   buffer_[fill_] = 0;  // where run_length() stops
   position_ = 0;

@@ -24,6 +24,11 @@ namespace korvidal::textfile {
 
 inline constexpr std::size_t kBlockSize = 512;
 
+// A regular file is read in requests of this many bytes: the same bytes as
+// requests of one block, in far fewer requests. A request of this size that
+// fails is made again a block at a time from its start (see refill()).
+inline constexpr std::size_t kLargeRequest = 64 * 1024;
+
 // The longest item that may be gathered, counted before trimming: one less
 // than the longest string.
 inline constexpr std::size_t kMaxGathered = 32766;
@@ -82,6 +87,7 @@ class DefinitionsReader final : public OpenFile {
   int take();
   void step_back() { --position_; }
   bool refill();
+  host::BlockRead request(std::size_t size);
   template <RunKind kind>
   void gather_run();
   void gather_byte(int byte);
@@ -105,10 +111,18 @@ class DefinitionsReader final : public OpenFile {
   host::FileIdentity identity_;
   std::string full_path_;
 
-  // A block, then the NUL where scans stop and the bytes they may overrun.
-  std::array<std::uint8_t, kBlockSize + 1 + kScanOverrun> buffer_{};
-  std::size_t block_size_ = kBlockSize;  // 1 for a character device: a byte at a time
-  bool ctrl_z_ends_data_ = true;         // not on a character device
+  // A large request, then the NUL where scans stop and the bytes they may
+  // overrun.
+  std::array<std::uint8_t, kLargeRequest + 1 + kScanOverrun> buffer_{};
+  // kLargeRequest for a regular file, a block for a FIFO and the rest, 1
+  // for a character device: a byte at a time.
+  std::size_t request_size_ = kBlockSize;
+  // Where the next request begins, counted from the start of the file, and
+  // where the range of a failed large request ends: up to there the file is
+  // read a block at a time.
+  std::uint64_t next_offset_ = 0;
+  std::uint64_t blocks_until_ = 0;
+  bool ctrl_z_ends_data_ = true;  // not on a character device
   std::size_t fill_ = 0;
   std::size_t position_ = 0;
   bool data_remaining_ = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -121,17 +122,43 @@ TEST_F(DefinitionsReaderTest, ItemSpanningBlocksAndPiecesIsGatheredWhole) {
   EXPECT_TRUE(at_end());
 }
 
-TEST_F(DefinitionsReaderTest, DiskFileIsReadInRequestsOf512Bytes) {
-  std::string line = "define " + std::string(1193, 'y') + "\r\n";  // 1202 bytes in all
-  open(line + line);
-  EXPECT_EQ(read(), line.substr(0, line.size() - 2));
-  EXPECT_FALSE(at_end());
-  EXPECT_EQ(read(), line.substr(0, line.size() - 2));
-  EXPECT_TRUE(at_end());
+TEST_F(DefinitionsReaderTest, DiskFileIsReadInLargeRequests) {
+  std::string line = "define " + std::string(29993, 'y') + "\r\n";  // 30002 bytes in all
+  open(line + line + line + line + line);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(read(), line.substr(0, line.size() - 2));
+    EXPECT_EQ(at_end(), i == 4);
+  }
   std::vector<host::memory::RequestRecord> reads = files.log_of(Request::kRead);
-  ASSERT_EQ(reads.size(), 6U);  // 512, 512, 512, 512, 356, then the empty read at the end
-  for (const auto& r : reads) EXPECT_EQ(r.asked, kBlockSize);
+  ASSERT_EQ(reads.size(), 4U);  // 65536, 65536, 18938, then the empty read at the end
+  for (const auto& r : reads) EXPECT_EQ(r.asked, kLargeRequest);
+  EXPECT_EQ(reads[2].done, 5 * line.size() - 2 * kLargeRequest);
   EXPECT_EQ(reads.back().done, 0U);
+}
+
+TEST_F(DefinitionsReaderTest, FailedLargeRequestIsReadAgainABlockAtATimeUpToTheFailingBlock) {
+  // 70000 bytes of lines of 100 bytes; a bad spot in the ninth block of
+  // the first large request.
+  const std::string line = "define X " + std::string(89, 'x') + "\r\n";
+  std::string lines;
+  while (lines.size() < 70000) lines += line;
+  open(lines);
+  files.fail_reads_at("DEFS.CON", 8 * kBlockSize + 7, host::FileCondition::kHardwareFault);
+  std::vector<std::string> seen = driver_view(reader);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), "error " + std::to_string(errors::error::kDeviceIoError));
+  // Every item of the first eight blocks, and not one more: the item that
+  // the ninth block completes is lost with it.
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "item [" + line.substr(0, 98) + "]"), 8 * kBlockSize / 100);
+  std::vector<std::string> requests;
+  for (const auto& r : files.log_of(Request::kRead)) {
+    requests.push_back(std::to_string(r.asked) + " -> " + std::to_string(r.done) +
+                       (r.failure == host::FileCondition::kNone ? "" : " failed"));
+  }
+  std::vector<std::string> expected = {std::to_string(kLargeRequest) + " -> 0 failed"};
+  for (int block = 0; block < 8; ++block) expected.push_back("512 -> 512");
+  expected.push_back("512 -> 0 failed");
+  EXPECT_EQ(requests, expected);
 }
 
 TEST_F(DefinitionsReaderTest, CharacterDeviceIsReadByteByByteAndCtrlZIsData) {
@@ -249,9 +276,11 @@ TEST_F(DefinitionsReaderTest, LineFeedWithoutItsCarriageReturnCountsOnlyOnceTake
 }
 
 TEST_F(DefinitionsReaderTest, FailedReadDuringEndOfDataTestRaisesItsError) {
-  open("ab\r\n");
-  EXPECT_EQ(read(), "ab");
-  files.fail_next(Request::kRead, "DEFS.CON", host::FileCondition::kSharingConflict);
+  // The first line ends with the first block; the second block cannot be
+  // read.
+  open(std::string(kBlockSize - 2, 'a') + "\r\nb\r\n");
+  files.fail_reads_at("DEFS.CON", kBlockSize, host::FileCondition::kSharingConflict);
+  EXPECT_EQ(read(), std::string(kBlockSize - 2, 'a'));
   EXPECT_EQ(raised_error([&] { at_end(); }), errors::error::kPermissionDenied);
 }
 

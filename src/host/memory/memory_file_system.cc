@@ -221,6 +221,14 @@ BlockRead MemoryFileSystem::read_block(FileHandle handle, std::span<std::uint8_t
     std::size_t available = bytes.size() > open_file.position ? bytes.size() - open_file.position : 0;
     result.count = std::min(available, into.size());
     if (read_limit_) result.count = std::min(result.count, *read_limit_);
+    for (const BadSpot& spot : bad_spots_) {
+      if (spot.name == name && spot.offset >= open_file.position &&
+          spot.offset - open_file.position < result.count) {
+        result.failure = spot.condition;
+        result.count = 0;
+        break;
+      }
+    }
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(open_file.position), result.count, into.begin());
     open_file.position += result.count;
   }

@@ -50,6 +50,12 @@ class MemoryFileSystem final : public FileSystem {
   // The next request of this kind on `name` (after `skip` that succeed)
   // fails with `condition` and changes nothing; later ones succeed again.
   void fail_next(Request request, const std::string& name, FileCondition condition, int skip = 0);
+  // A bad spot of the medium under `name`: every read that would deliver
+  // the byte at `offset` fails with `condition`, delivers nothing and moves
+  // nothing; reads that stop short of it or begin after it succeed.
+  void fail_reads_at(const std::string& name, std::size_t offset, FileCondition condition) {
+    bad_spots_.push_back(BadSpot{name, offset, condition});
+  }
   // Every later listing of the directory fails so, after passing the first
   // `after` names (kNone: listings work again).
   void fail_listing(ListingFault fault, std::size_t after = 0) {
@@ -106,6 +112,12 @@ class MemoryFileSystem final : public FileSystem {
     int skip;
   };
 
+  struct BadSpot {
+    std::string name;
+    std::size_t offset;
+    FileCondition condition;
+  };
+
   FileCondition injected(Request request, const std::string& name);
   void record(const RequestRecord& done);
   FileOpen open(Request request, const std::string& name);
@@ -118,6 +130,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::uint64_t, File> files_;         // serial -> file
   std::map<FileHandle, OpenFile> handles_;
   std::vector<Fault> faults_;
+  std::vector<BadSpot> bad_spots_;
   std::optional<std::string> directory_ = "/game";
   std::optional<std::size_t> space_left_;
   std::optional<std::size_t> read_limit_;

@@ -77,5 +77,21 @@ TEST(MemoryFileSystemTest, RequestsReadBackFromTheOneLogAsTheyWereMade) {
   EXPECT_EQ(files.log_of(Request::kCut).size(), 2U);
 }
 
+TEST(MemoryFileSystemTest, BadSpotFailsEveryReadThatWouldDeliverItAndNoOther) {
+  MemoryFileSystem files;
+  files.add_file("DEFS.CON", std::string(40, 'x'));
+  files.fail_reads_at("DEFS.CON", 20, FileCondition::kHardwareFault);
+  FileHandle in = files.open_for_reading("DEFS.CON").handle;
+  std::array<std::uint8_t, 16> block{};
+  std::array<std::uint8_t, 4> small{};
+  EXPECT_EQ(files.read_block(in, block).count, 16U);                              // 0 to 15: short of it
+  EXPECT_EQ(files.read_block(in, block).failure, FileCondition::kHardwareFault);  // 16 to 31
+  EXPECT_EQ(files.bytes_read_from("DEFS.CON"), 16U);                              // moved nothing
+  EXPECT_EQ(files.read_block(in, small).count, 4U);                               // 16 to 19
+  EXPECT_EQ(files.read_block(in, small).failure, FileCondition::kHardwareFault);  // 20 to 23, again
+  EXPECT_EQ(files.read_block(in, small).failure, FileCondition::kHardwareFault);
+  files.close(in);
+}
+
 }  // namespace
 }  // namespace korvidal::host::memory
