@@ -27,8 +27,8 @@ constexpr int kIbmEnhancedKeyboard = 4;  // the 101/102-key keyboard
 constexpr DWORD kCookedInputModes = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                     ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
 
-HANDLE open_console(const char* name) {
-  HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+HANDLE open_console(const wchar_t* name) {
+  HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
@@ -138,7 +138,7 @@ void WindowsTerminal::start() {
 }
 
 void WindowsTerminal::start_screen() {
-  output_ = open_console("CONOUT$");
+  output_ = open_console(L"CONOUT$");
   if (output_ == nullptr) return;
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(output_, &info)) return;
@@ -162,7 +162,7 @@ void WindowsTerminal::start_screen() {
 }
 
 void WindowsTerminal::start_keyboard() {
-  input_ = open_console("CONIN$");
+  input_ = open_console(L"CONIN$");
   if (input_ == nullptr) return;
   DWORD mode = 0;
   if (!GetConsoleMode(input_, &mode)) return;
