@@ -4,6 +4,7 @@
 
 #include "app/conversion_driver.h"
 #include "app/statement_register.h"
+#include "app/texts.h"
 #include "console/console.h"
 #include "errors/allocation_failure.h"
 #include "errors/error_report.h"
@@ -55,6 +56,7 @@ class Program {
         // the exit code only.
         RunEnd end = app::ConversionDriver(console_, definitions_, names_, comparison_, statement_, mode_).run();
         names_out_of_date_ = end == RunEnd::kNamesOutOfDate;
+        converted_ = end == RunEnd::kConverted;
       });
       last_error_ = 0;
     } catch (const RunTimeError& raised) {
@@ -81,14 +83,27 @@ class Program {
   }
 
   // close_all(), the exit prompt after an error, then everything start-up
-  // changed put back.
+  // changed put back, the console window held open where it would close
+  // unread, and last the settings taken over for the run.
   int terminate() {
     close_files();
     if (last_error_ != 0) console_.exit_prompt();
     console_.put_back();
+    hold_own_window(false);
     host_.system.put_back_settings();
     if (first_error_ == 0 && names_out_of_date_) return kExitNamesOutOfDate;
     return errors::exit_code_after(first_error_);
+  }
+
+  // A console window of the program's own closes the moment the program
+  // ends. It stays after a conversion that ended without an error, so that
+  // the closing lines can be read, and after any end that leaves a closing
+  // notice to read (`closing_notice_shown`), even after the exit prompt's
+  // key. Not after the quit key or the end of the input: nothing was done.
+  // After an error the exit prompt has already waited.
+  void hold_own_window(bool closing_notice_shown) {
+    if (!closing_notice_shown && !(converted_ && last_error_ == 0)) return;
+    console_.hold_own_window(text::kCloseWindow);
   }
 
   // close_all() until it succeeds: a failure in it is reported and the
@@ -125,6 +140,7 @@ class Program {
   ErrorCode last_error_ = 0;   // the latest report's error: the exit prompt follows it
   ErrorCode first_error_ = 0;  // the first report's error: the exit code tells it
   bool names_out_of_date_ = false;
+  bool converted_ = false;  // the driver ended after its closing lines
   std::uint16_t load_base_ = 0;
 };
 

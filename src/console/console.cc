@@ -82,4 +82,10 @@ void Console::put_back() {
   if (!unattended_) terminal_.put_back();
 }
 
+void Console::hold_own_window(std::string_view text) {
+  if (input_redirected_ || output_redirected_ || keyboard_gone_) return;  // so also after start_unattended()
+  if (!keyboard_.keyboard_present()) return;
+  terminal_.hold_own_window(text);
+}
+
 }  // namespace korvidal::console

@@ -81,6 +81,13 @@ class Console {
   // Shows the cursor again and puts the terminal back as it was found.
   void put_back();
 
+  // After put_back(): when the key prompt ran with standard input and
+  // standard output both on the console and the keyboard still there, and
+  // that console is a window of the program's own that closes when the
+  // program ends, `text` is shown and the window stays until a key goes
+  // down. Nothing otherwise.
+  void hold_own_window(std::string_view text);
+
  private:
   host::StandardHandles& standard_;
   host::Screen& screen_;
