@@ -430,9 +430,11 @@ class WineEndToEndTest(unittest.TestCase):
     def test_no87_value_is_written_in_the_console_code_page(self):
         # Wine takes the environment in the locale's character set and gives
         # the console code page 437 for this locale: e acute is 0x82 there.
-        environment = {"NO87": "  café à 1€", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        # A character the code page lacks is a question mark; one beyond the
+        # 16-bit plane, two UTF-16 halves, is two.
+        environment = {"NO87": "  café à 1€ \U0001F3AE", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         run = self.run_in_folder(self.command, {"DEFS.CON": b"define A\r\n"}, b"x", environment)
-        self.assertEqual(run.stdout, "café à 1?".encode("cp437") + b"\r\n" + TITLE + PROMPT)
+        self.assertEqual(run.stdout, "café à 1? ??".encode("cp437") + b"\r\n" + TITLE + PROMPT)
 
 
 if __name__ == "__main__":
