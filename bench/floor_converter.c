@@ -74,7 +74,7 @@ static inline int take(void) {
   return b;
 }
 
-static void give_back(void) { --in_pos; }
+static void step_back(void) { --in_pos; }
 
 /* How many bytes from in_buf + in_pos come before the first NUL, CR, LF,
  * comma or Ctrl-Z (plain) or NUL, double quote or Ctrl-Z (quoted). The NUL
@@ -133,7 +133,7 @@ static void gather_run(int quoted) {
 
 static void finish_line_end(void) {
   int b = take();
-  if (b >= 0 && b != '\n') give_back();
+  if (b >= 0 && b != '\n') step_back();
 }
 
 static void finish_after_text(void) {
@@ -144,7 +144,7 @@ static void finish_after_text(void) {
     finish_line_end();
     return;
   }
-  give_back();
+  step_back();
 }
 
 /* Reads the next item; its bytes are item[*first .. *end). */
@@ -212,7 +212,7 @@ static void read_item(size_t* first, size_t* end) {
 
 static int end_of_data(void) {
   if (take() < 0) return 1;
-  give_back();
+  step_back();
   return 0;
 }
 

@@ -101,8 +101,8 @@ ReaderRun read_items(std::string_view defs, std::size_t read_limit) {
   MemoryFileSystem files;
   files.add_file("DEFS.CON", std::string(defs));
   files.limit_read_size(read_limit);
-  korvidal::textfile::OpenFiles open_files(files);
-  korvidal::textfile::DefinitionsReader reader(open_files);
+  korvidal::textfile::DefinitionsReader reader(files);
+  korvidal::textfile::OpenFiles open_files{&reader};
   ReaderRun run;
   try {
     reader.open("DEFS.CON");

@@ -72,9 +72,9 @@ TEST(ConversionDriverTest, RunTellsHowItEnded) {
     console::Console console(program.standard, program.terminal, program.terminal, program.terminal,
                              program.system);
     console.start();
-    textfile::OpenFiles open_files(program.files);
-    textfile::DefinitionsReader definitions(open_files);
-    textfile::NamesWriter names(open_files);
+    textfile::DefinitionsReader definitions(program.files);
+    textfile::NamesWriter names(program.files, definitions);
+    textfile::OpenFiles open_files{&definitions, &names};
     StatementRegister statement;
     EXPECT_EQ(ConversionDriver(console, definitions, names, statement).run(), c.end);
     // The driver closes nothing itself: NAMES.H is still open after a conversion.

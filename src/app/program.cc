@@ -29,10 +29,10 @@ class Program {
       : host_(host),
         mode_(mode),
         console_(host.standard, host.screen, host.keyboard, host.terminal, host.system),
-        open_files_(host.files),
-        definitions_(open_files_),
-        names_(open_files_),
-        comparison_(open_files_) {}
+        definitions_(host.files),
+        names_(host.files, definitions_),
+        comparison_(host.files, definitions_),
+        open_files_{&definitions_, &names_, &comparison_} {}
 
   int run() {
     host_.system.take_over_settings();
@@ -132,10 +132,10 @@ class Program {
   host::Host& host_;
   RunMode mode_;
   console::Console console_;
-  textfile::OpenFiles open_files_;  // before the reader, the writer and the comparison, which it lists
   textfile::DefinitionsReader definitions_;
   textfile::NamesWriter names_;
   textfile::NamesComparison comparison_;
+  textfile::OpenFiles open_files_;  // the three above, which it closes
   StatementRegister statement_;
   ErrorCode last_error_ = 0;   // the latest report's error: the exit prompt follows it
   ErrorCode first_error_ = 0;  // the first report's error: the exit code tells it

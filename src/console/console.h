@@ -9,6 +9,14 @@
 // The error reports and the exit prompt are not message lines: they go out
 // as the system's own console output, at the cursor, when the lines go to
 // the screen, and to standard output otherwise, each in one write.
+//
+// A key from the keyboard, from the byte the terminal sends (or the record
+// the console reports) to the driver's quit decision: the host's key buffer
+// (host/keys: terminal_key_buffer.h, console_key_buffer.h) turns what
+// arrives into PC key-buffer entries, a character code and a PC scan code
+// each; read_key() below takes entries until one gives a key value
+// (key_value(), with the table of PC keys); the driver upper-cases that
+// value and compares it with "X".
 #pragma once
 
 #include <memory>
@@ -25,6 +33,12 @@
 #include "host/terminal_session.h"
 
 namespace korvidal::console {
+
+// The key value of one key-buffer entry, a string of 0, 1 or 2 bytes;
+// nothing for the entry that Ctrl+Break leaves (code 0, scan code 0), which
+// is skipped. `enhanced` tells whether a 101-key keyboard is attached: its
+// grey keys come with the character code 224 or 240.
+std::optional<std::string> key_value(host::KeyEntry entry, bool enhanced);
 
 class Console {
  public:
@@ -64,9 +78,11 @@ class Console {
   // redirected standard input, and read_key() says so.
   void wait_for_key_press();
 
-  // The key value of the front key, never waiting. With standard input as
-  // the key source its next byte is the key. Nothing when that input has
-  // ended, or when the keyboard went away during the wait.
+  // The key value of the front key, never waiting: entries are taken from
+  // the front of the key buffer until one gives a key value; empty when the
+  // buffer is or becomes empty. With standard input as the key source its
+  // next byte is the key. Nothing when that input has ended, or when the
+  // keyboard went away during the wait.
   std::optional<std::string> read_key();
 
   // Writes the bytes of a run-time error report, unchanged; cannot fail.

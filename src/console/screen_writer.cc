@@ -6,12 +6,11 @@ ScreenWriter::ScreenWriter(host::Screen& screen) : screen_(screen) {
   host::ScreenGeometry found = screen.geometry();
   width_ = found.width;
   height_ = found.height;
-  go_on_from(found);
 }
 
 // The cursor on the bottom row goes on at the row above it, the area
 // scrolled up once before the next line.
-void ScreenWriter::go_on_from(const host::ScreenGeometry& cursor) {
+void ScreenWriter::continue_from(const host::ScreenGeometry& cursor) {
   row_ = cursor.cursor_row;
   column_ = cursor.cursor_column;
   pending_scroll_ = false;
@@ -32,10 +31,10 @@ void ScreenWriter::end_row() {
   }
 }
 
-// Other programs may have written below the last line meanwhile (the
-// shell, while the program was stopped): the lines go on below theirs.
+// Something else may have written below the last line meanwhile: the
+// lines go on below what it wrote.
 void ScreenWriter::show_line(std::string_view text) {
-  if (std::optional<host::ScreenGeometry> moved = screen_.cursor_moved_by_others()) go_on_from(*moved);
+  continue_from(screen_.geometry());
   auto n = static_cast<long>(text.size());
   if (column_ > 1 && n > width_ - (column_ - 1)) end_row();
   if (pending_scroll_) {

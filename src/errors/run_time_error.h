@@ -56,6 +56,6 @@ class RunTimeError {
   ErrorCode code_;
 };
 
-[[noreturn]] void raise_run_time_error(ErrorCode code);
+[[noreturn]] inline void raise_run_time_error(ErrorCode code) { throw RunTimeError(code); }
 
 }  // namespace korvidal::errors

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace korvidal::host {
@@ -25,16 +24,10 @@ class Screen {
   // terminal type that knows none): lines then go out as plain bytes.
   virtual bool screen_addressable() = 0;
 
-  // Size and cursor as found when the terminal was started.
+  // The size as found when the terminal was started, and where the cursor
+  // is now: as found at start-up, then where place_cursor() last put it,
+  // unless something else has moved it since.
   virtual ScreenGeometry geometry() = 0;
-
-  // Called before each line is written. Where the cursor is now when other
-  // programs may have written to the screen since the last line (the
-  // program was stopped and continued meanwhile, and the shell had the
-  // screen): the size as found at start-up with that cursor. Nothing while
-  // the screen has been the program's alone, as on a screen no one else
-  // can write to during a run.
-  virtual std::optional<ScreenGeometry> cursor_moved_by_others() { return std::nullopt; }
 
   // Puts `byte` in light grey on black at row, column.
   virtual void put_char(int row, int column, std::uint8_t byte) = 0;

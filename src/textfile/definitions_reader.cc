@@ -31,16 +31,13 @@ int trailing_spaces(std::uint64_t eight_xor_spaces) {
 
 }  // namespace
 
-DefinitionsReader::DefinitionsReader(OpenFiles& open_files) : open_files_(open_files) {}
-
 DefinitionsReader::~DefinitionsReader() {
-  if (handle_ != host::kNoHandle) open_files_.give_back(handle_);
+  if (handle_ != host::kNoHandle) close_quietly(files_, handle_);
 }
 
 void DefinitionsReader::open(std::string_view name) {
-  host::FileSystem& files = open_files_.files();
-  std::string full_path = resolve_full_path(name, files);
-  host::FileOpen opened = files.open_for_reading(find_directory_entry(name, files));
+  std::string full_path = resolve_full_path(name, files_);
+  host::FileOpen opened = files_.open_for_reading(find_directory_entry(name, files_));
   if (!opened.ok()) errors::raise_run_time_error(file_error(FileRequest::kOpenDefinitions, opened.failure));
 
   handle_ = opened.handle;
@@ -55,13 +52,11 @@ void DefinitionsReader::open(std::string_view name) {
   fill_ = 0;
   position_ = 0;
   data_remaining_ = true;
-  open_files_.add(*this);
 }
 
 void DefinitionsReader::close() {
-  host::FileCondition closed = open_files_.files().close(handle_);
+  host::FileCondition closed = files_.close(handle_);
   handle_ = host::kNoHandle;
-  open_files_.remove(*this);
   if (closed != host::FileCondition::kNone)
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, closed));
 }
@@ -81,7 +76,7 @@ inline int DefinitionsReader::take() {
 }
 
 bool DefinitionsReader::refill() {
-  host::BlockRead read = open_files_.files().read_block(handle_, std::span(buffer_.data(), block_size_));
+  host::BlockRead read = files_.read_block(handle_, std::span(buffer_.data(), block_size_));
   if (read.failure != host::FileCondition::kNone)
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, read.failure));
   fill_ = read.count;
@@ -154,7 +149,7 @@ inline DefinitionsReader::PlainEnd DefinitionsReader::gather_plain(int byte) {
     if (byte == kEndOfData) return PlainEnd::kAtEndOfData;
     ByteRole what = role<RunKind::kPlain>(static_cast<std::uint8_t>(byte));
     if (what == ByteRole::kGathered) [[likely]] {
-      give_back();  // the run begins with it
+      step_back();  // the run begins with it
       gather_run<RunKind::kPlain>();
       if (took_line_end()) return PlainEnd::kAfterLineEnd;
       byte = take();
@@ -200,7 +195,7 @@ void DefinitionsReader::gather_quoted() {
 // After a line end: a line feed directly after it belongs to it.
 void DefinitionsReader::finish_line_end() {
   int byte = take();
-  if (byte != kEndOfData && byte != kLineFeedByte) give_back();
+  if (byte != kEndOfData && byte != kLineFeedByte) step_back();
 }
 
 // After a closing quote or the end of data: spaces, then what ends the item
@@ -212,7 +207,7 @@ void DefinitionsReader::finish_after_text() {
   switch (role<RunKind::kPlain>(static_cast<std::uint8_t>(byte))) {
     case ByteRole::kSeparator: return;
     case ByteRole::kLineEnd: finish_line_end(); return;
-    default: give_back(); return;
+    default: step_back(); return;
   }
 }
 
@@ -270,7 +265,7 @@ std::string_view DefinitionsReader::read_item() {
 
 bool DefinitionsReader::end_of_data_at_buffer_end() {
   if (take() == kEndOfData) return true;
-  give_back();
+  step_back();
   return false;
 }
 

@@ -30,7 +30,7 @@ inline constexpr std::size_t kMaxGathered = 32766;
 
 class DefinitionsReader final : public OpenFile {
  public:
-  explicit DefinitionsReader(OpenFiles& open_files);
+  explicit DefinitionsReader(host::FileSystem& files) : files_(files) {}
   ~DefinitionsReader();
   DefinitionsReader(const DefinitionsReader&) = delete;
   DefinitionsReader& operator=(const DefinitionsReader&) = delete;
@@ -55,6 +55,8 @@ class DefinitionsReader final : public OpenFile {
     return end_of_data_at_buffer_end();
   }
 
+  bool is_open() const override { return handle_ != host::kNoHandle; }
+
   // Gives the file back; there is nothing to write.
   void close() override;
 
@@ -73,7 +75,7 @@ class DefinitionsReader final : public OpenFile {
 
   bool end_of_data_at_buffer_end();
   int take();
-  void give_back() { --position_; }
+  void step_back() { --position_; }
   bool refill();
   template <RunKind kind>
   void gather_run();
@@ -92,7 +94,7 @@ class DefinitionsReader final : public OpenFile {
   void finish_after_text();
   std::string_view trimmed() const;
 
-  OpenFiles& open_files_;
+  host::FileSystem& files_;
   host::FileHandle handle_ = host::kNoHandle;
   host::FileIdentity identity_;
   std::string full_path_;

@@ -49,8 +49,7 @@ struct Reading {
   }
 
   MemoryFileSystem files;
-  OpenFiles open_files{files};
-  DefinitionsReader reader{open_files};
+  DefinitionsReader reader{files};
 };
 
 class DefinitionsReaderTest : public ::testing::Test {
@@ -65,8 +64,8 @@ class DefinitionsReaderTest : public ::testing::Test {
   bool at_end() { return reader.end_of_data_test(); }
 
   MemoryFileSystem files;
-  OpenFiles open_files{files};
-  DefinitionsReader reader{open_files};
+  DefinitionsReader reader{files};
+  OpenFiles open_files{&reader};
 };
 
 const std::string kCtrlZ = "\x1A";
@@ -152,8 +151,7 @@ TEST_F(DefinitionsReaderTest, PipeIsReadInBlocksAndEndsAtItsFirstCtrlZ) {
     MemoryFileSystem pipe;
     pipe.add_file("DEFS.CON", "define A 1\r\ndefine B" + kCtrlZ + "2\r\ndefine C 3\r\n", FileKind::kFifo);
     pipe.limit_read_size(limit);
-    OpenFiles pipe_files(pipe);
-    DefinitionsReader pipe_reader(pipe_files);
+    DefinitionsReader pipe_reader(pipe);
     pipe_reader.open("DEFS.CON");
     EXPECT_EQ(driver_view(pipe_reader),
               (std::vector<std::string>{"item [define A 1]", "more", "item [define B]", "end"}));

@@ -3,8 +3,6 @@
 #include <array>
 #include <cstddef>
 
-#include "textfile/hardware_errors.h"
-
 namespace korvidal::textfile {
 namespace {
 
@@ -39,6 +37,24 @@ constexpr ByRequest kOtherwise = {kNotFound,     kTooMany,      kTooMany,      k
 // clang-format on
 
 }  // namespace
+
+std::optional<ErrorCode> hardware_error(FileCondition condition) {
+  // Each hardware condition the host reports gives up the request with an
+  // error of its own; a sharing conflict and a write-protected disk are both
+  // refused permission.
+  switch (condition) {
+    case FileCondition::kSharingConflict: return errors::error::kPermissionDenied;
+    case FileCondition::kWriteProtected: return errors::error::kPermissionDenied;
+    case FileCondition::kUnknownUnit: return errors::error::kDeviceUnavailable;
+    case FileCondition::kOutOfPaper: return errors::error::kOutOfPaper;
+    case FileCondition::kWriteFault: return errors::error::kDeviceFault;
+    case FileCondition::kDriveNotReady: return errors::error::kDiskNotReady;
+    case FileCondition::kUnknownMedia: return errors::error::kDiskMediaError;
+    case FileCondition::kDeviceNotReady: return errors::error::kDeviceTimeout;
+    case FileCondition::kHardwareFault: return errors::error::kDeviceIoError;
+    default: return std::nullopt;
+  }
+}
 
 ErrorCode file_error(FileRequest request, FileCondition condition) {
   if (auto hardware = hardware_error(condition)) return *hardware;

@@ -1,9 +1,11 @@
 // Which run-time error a failed file request raises: a hardware condition
-// gives its own error whatever the request (hardware_errors.h); every other
-// condition is looked up in one table of request and condition.
+// gives its own error whatever the request, and the request is given up
+// (the user is never asked to abort or retry); every other condition is
+// looked up in one table of request and condition.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "errors/run_time_error.h"
 #include "host/file_system.h"
@@ -23,5 +25,9 @@ enum class FileRequest : std::uint8_t {
 };
 
 ErrorCode file_error(FileRequest request, FileCondition condition);
+
+// The run-time error for a hardware condition, or nothing when `condition`
+// is not a hardware condition and the request's own row decides.
+std::optional<ErrorCode> hardware_error(FileCondition condition);
 
 }  // namespace korvidal::textfile

@@ -71,7 +71,7 @@ constexpr std::array<Roles, 256> roles_of_every_byte() {
 inline constexpr std::array<Roles, 256> kRoles = roles_of_every_byte();
 
 // The one byte that has `role` in a plain item, or else in a quoted one.
-constexpr std::uint8_t the_byte(ByteRole role) {
+constexpr std::uint8_t byte_with_role(ByteRole role) {
   for (const ItemByte& b : kItemBytes) {
     if (b.in_plain == role) return b.byte;
   }
@@ -93,7 +93,7 @@ constexpr std::size_t count_with_blank(Blank blank) {
   return n;
 }
 
-constexpr std::uint8_t the_byte(Blank blank) {
+constexpr std::uint8_t byte_with_blank(Blank blank) {
   for (const ItemByte& b : kItemBytes) {
     if (b.blank == blank) return b.byte;
   }
@@ -122,16 +122,16 @@ static_assert(item_bytes_detail::count_with_role(ByteRole::kClosesQuote) == 1);
 static_assert(item_bytes_detail::count_with_blank(Blank::kSpace) == 1);
 
 // Ends the data, in either kind of item and between items.
-inline constexpr std::uint8_t kDataEndByte = item_bytes_detail::the_byte(ByteRole::kEndsData);
+inline constexpr std::uint8_t kDataEndByte = item_bytes_detail::byte_with_role(ByteRole::kEndsData);
 static_assert(role<RunKind::kPlain>(kDataEndByte) == ByteRole::kEndsData &&
               role<RunKind::kQuoted>(kDataEndByte) == ByteRole::kEndsData);
 // Ends a line; the line feed is the one that may follow it.
-inline constexpr std::uint8_t kLineEndByte = item_bytes_detail::the_byte(ByteRole::kLineEnd);
-inline constexpr std::uint8_t kLineFeedByte = item_bytes_detail::the_byte(ByteRole::kLineFeed);
+inline constexpr std::uint8_t kLineEndByte = item_bytes_detail::byte_with_role(ByteRole::kLineEnd);
+inline constexpr std::uint8_t kLineFeedByte = item_bytes_detail::byte_with_role(ByteRole::kLineFeed);
 // Opens a quoted item as its first byte, and closes it.
-inline constexpr std::uint8_t kQuoteByte = item_bytes_detail::the_byte(ByteRole::kClosesQuote);
+inline constexpr std::uint8_t kQuoteByte = item_bytes_detail::byte_with_role(ByteRole::kClosesQuote);
 // Skipped before an item and trimmed from both ends of it.
-inline constexpr std::uint8_t kSpaceByte = item_bytes_detail::the_byte(Blank::kSpace);
+inline constexpr std::uint8_t kSpaceByte = item_bytes_detail::byte_with_blank(Blank::kSpace);
 
 // The bytes on which a run of gathered bytes in an item of `kind` stops: all
 // that do anything else than being gathered.

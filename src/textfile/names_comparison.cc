@@ -9,20 +9,18 @@
 
 namespace korvidal::textfile {
 
-NamesComparison::NamesComparison(OpenFiles& open_files) : open_files_(open_files) {}
-
 NamesComparison::~NamesComparison() {
-  if (handle_ != host::kNoHandle) open_files_.give_back(handle_);
+  if (handle_ != host::kNoHandle) close_quietly(files_, handle_);
 }
 
 void NamesComparison::open(std::string_view name) {
-  OpenFiles::Found found = open_files_.find_not_open(name);
+  Found found = find_not_open(name, files_, definitions_);
 
   fill_ = 0;
   position_ = 0;
   line_feeds_ = 0;
   differing_line_ = 0;
-  host::FileOpen opened = open_files_.files().open_for_reading(found.entry);
+  host::FileOpen opened = files_.open_for_reading(found.entry);
   missing_ = opened.failure == host::FileCondition::kFileMissing;
   if (missing_) {
     file_ended_ = true;
@@ -34,8 +32,7 @@ void NamesComparison::open(std::string_view name) {
   identity_ = opened.identity;
   full_path_ = std::move(found.full_path);
   file_ended_ = opened.kind != host::FileKind::kRegular;
-  if (file_ended_) differ();
-  open_files_.add(*this);
+  if (file_ended_) note_difference();
 }
 
 void NamesComparison::write_line(std::string_view prefix, std::string_view text) {
@@ -49,7 +46,7 @@ void NamesComparison::write_line(std::string_view prefix, std::string_view text)
 void NamesComparison::compare(std::string_view bytes) {
   while (differing_line_ == 0 && !bytes.empty()) {
     if (position_ == fill_ && !refill()) {
-      differ();  // the file ends before the lines do
+      note_difference();  // the file ends before the lines do
       return;
     }
     std::size_t n = std::min(bytes.size(), fill_ - position_);
@@ -62,7 +59,7 @@ void NamesComparison::compare(std::string_view bytes) {
     }
     line_feeds_ += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.begin() + equal, '\n'));
     if (equal < n) {
-      differ();
+      note_difference();
       return;
     }
     position_ += n;
@@ -72,7 +69,7 @@ void NamesComparison::compare(std::string_view bytes) {
 
 bool NamesComparison::refill() {
   if (file_ended_) return false;
-  host::BlockRead read = open_files_.files().read_block(handle_, std::span(buffer_.data(), buffer_.size()));
+  host::BlockRead read = files_.read_block(handle_, std::span(buffer_.data(), buffer_.size()));
   if (read.failure != host::FileCondition::kNone)
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, read.failure));
   fill_ = read.count;
@@ -83,14 +80,13 @@ bool NamesComparison::refill() {
 
 NamesState NamesComparison::finish() {
   if (missing_) return NamesState::kMissing;
-  if (differing_line_ == 0 && (position_ < fill_ || refill())) differ();  // more than the lines
+  if (differing_line_ == 0 && (position_ < fill_ || refill())) note_difference();  // more than the lines
   return differing_line_ == 0 ? NamesState::kEqual : NamesState::kDiffers;
 }
 
 void NamesComparison::close() {
-  host::FileCondition closed = open_files_.files().close(handle_);
+  host::FileCondition closed = files_.close(handle_);
   handle_ = host::kNoHandle;
-  open_files_.remove(*this);
   if (closed != host::FileCondition::kNone)
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, closed));
 }

@@ -33,7 +33,9 @@ class NamesComparison final : public OpenFile {
  public:
   static constexpr std::size_t kBufferSize = 512;
 
-  explicit NamesComparison(OpenFiles& open_files);
+  // NAMES.H is never opened when it is the file `definitions` has open.
+  NamesComparison(host::FileSystem& files, const OpenFile& definitions)
+      : files_(files), definitions_(definitions) {}
   ~NamesComparison();
   NamesComparison(const NamesComparison&) = delete;
   NamesComparison& operator=(const NamesComparison&) = delete;
@@ -57,6 +59,8 @@ class NamesComparison final : public OpenFile {
   // the last one compared counts too); 0 while none does.
   std::uint64_t first_differing_line() const { return differing_line_; }
 
+  bool is_open() const override { return handle_ != host::kNoHandle; }
+
   // Gives the file back; there is nothing to write.
   void close() override;
 
@@ -66,9 +70,10 @@ class NamesComparison final : public OpenFile {
  private:
   void compare(std::string_view bytes);
   bool refill();
-  void differ() { differing_line_ = line_feeds_ + 1; }
+  void note_difference() { differing_line_ = line_feeds_ + 1; }
 
-  OpenFiles& open_files_;
+  host::FileSystem& files_;
+  const OpenFile& definitions_;
   host::FileHandle handle_ = host::kNoHandle;
   host::FileIdentity identity_;
   std::string full_path_;

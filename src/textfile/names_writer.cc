@@ -14,34 +14,32 @@ namespace {
 using host::FileCondition;
 using host::FileOpen;
 
-void raise(errors::ErrorCode code) { errors::raise_run_time_error(code); }
-
 // Opens NAMES.H: the existing entry for writing, or a new one created, closed
 // and opened again.
 FileOpen open_or_create(host::FileSystem& files, const std::string& entry) {
   FileOpen opened = files.open_for_writing(entry);
   if (opened.ok()) return opened;
-  if (opened.failure != FileCondition::kFileMissing) raise(file_error(FileRequest::kOpenNames, opened.failure));
+  if (opened.failure != FileCondition::kFileMissing)
+    errors::raise_run_time_error(file_error(FileRequest::kOpenNames, opened.failure));
 
   FileCondition created = files.create_empty(entry);
-  if (created != FileCondition::kNone) raise(file_error(FileRequest::kCreateNames, created));
+  if (created != FileCondition::kNone)
+    errors::raise_run_time_error(file_error(FileRequest::kCreateNames, created));
   opened = files.open_for_writing(entry);
-  if (!opened.ok()) raise(file_error(FileRequest::kReopenNames, opened.failure));
+  if (!opened.ok()) errors::raise_run_time_error(file_error(FileRequest::kReopenNames, opened.failure));
   return opened;
 }
 
 }  // namespace
 
-NamesWriter::NamesWriter(OpenFiles& open_files) : open_files_(open_files) {}
-
 NamesWriter::~NamesWriter() {
-  if (handle_ != host::kNoHandle) open_files_.give_back(handle_);
+  if (handle_ != host::kNoHandle) close_quietly(files_, handle_);
 }
 
 void NamesWriter::open(std::string_view name) {
   // DEFS.CON is never cut while it is read: 55 before any request on it.
-  OpenFiles::Found found = open_files_.find_not_open(name);
-  FileOpen opened = open_or_create(open_files_.files(), found.entry);
+  Found found = find_not_open(name, files_, definitions_);
+  FileOpen opened = open_or_create(files_, found.entry);
   handle_ = opened.handle;
   kind_ = opened.kind;
   identity_ = opened.identity;
@@ -49,12 +47,6 @@ void NamesWriter::open(std::string_view name) {
   fill_ = 0;
   truncate_pending_ = true;
   length_ = 0;
-  open_files_.add(*this);
-}
-
-void NamesWriter::release() {
-  handle_ = host::kNoHandle;
-  open_files_.remove(*this);
 }
 
 // Passes the buffer to the file in one write request. The fill count and the
@@ -63,35 +55,34 @@ void NamesWriter::release() {
 // fails, the block goes with it, as with a failed write, so that no new
 // byte lands over the old contents and a later close() writes nothing.
 void NamesWriter::flush() {
-  host::FileSystem& files = open_files_.files();
   std::size_t count = fill_;
   fill_ = 0;
   if (truncate_pending_) {
     truncate_pending_ = false;
     // Only an ordinary file has old contents to cut; a device takes bytes.
     if (kind_ == host::FileKind::kRegular) {
-      FileCondition cut = files.cut_to_length(handle_, 0);
-      if (cut != FileCondition::kNone) raise(file_error(FileRequest::kTransfer, cut));
+      FileCondition cut = files_.cut_to_length(handle_, 0);
+      if (cut != FileCondition::kNone) errors::raise_run_time_error(file_error(FileRequest::kTransfer, cut));
     }
   }
   if (count == 0) return;
-  host::BlockWrite written = files.write_block(handle_, std::span(buffer_.data(), count));
+  host::BlockWrite written = files_.write_block(handle_, std::span(buffer_.data(), count));
   bool short_write = written.accepted < count &&
                      (written.failure == FileCondition::kNone || written.failure == FileCondition::kNoRoom);
   if (short_write) {
     // The file keeps what was accepted; it is closed and the rest of the
     // output is gone with the buffer.
-    files.close(handle_);
-    release();
-    raise(errors::error::kDiskFull);
+    files_.close(handle_);
+    handle_ = host::kNoHandle;
+    errors::raise_run_time_error(errors::error::kDiskFull);
   }
   if (written.failure != FileCondition::kNone) {
     // A refused request leaves none of its bytes behind: the part the file
     // took before the failure is cut off again, so no piece of a block sits
     // after the last whole one. The failure of the write is what is
     // reported, whether this cut works or not.
-    if (written.accepted > 0 && kind_ == host::FileKind::kRegular) files.cut_to_length(handle_, length_);
-    raise(file_error(FileRequest::kTransfer, written.failure));
+    if (written.accepted > 0 && kind_ == host::FileKind::kRegular) files_.cut_to_length(handle_, length_);
+    errors::raise_run_time_error(file_error(FileRequest::kTransfer, written.failure));
   }
   length_ += written.accepted;
 }
@@ -124,9 +115,9 @@ void NamesWriter::write_line_across_blocks(std::string_view prefix, std::string_
 
 void NamesWriter::close() {
   flush();
-  FileCondition closed = open_files_.files().close(handle_);
-  release();
-  if (closed != FileCondition::kNone) raise(file_error(FileRequest::kTransfer, closed));
+  FileCondition closed = files_.close(handle_);
+  handle_ = host::kNoHandle;
+  if (closed != FileCondition::kNone) errors::raise_run_time_error(file_error(FileRequest::kTransfer, closed));
 }
 
 }  // namespace korvidal::textfile

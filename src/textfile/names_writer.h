@@ -23,7 +23,8 @@ class NamesWriter final : public OpenFile {
  public:
   static constexpr std::size_t kBufferSize = 512;
 
-  explicit NamesWriter(OpenFiles& open_files);
+  // NAMES.H is never opened when it is the file `definitions` has open.
+  NamesWriter(host::FileSystem& files, const OpenFile& definitions) : files_(files), definitions_(definitions) {}
   ~NamesWriter();
   NamesWriter(const NamesWriter&) = delete;
   NamesWriter& operator=(const NamesWriter&) = delete;
@@ -54,9 +55,11 @@ class NamesWriter final : public OpenFile {
 
   // Writes out what the buffer holds (cutting the old contents away first,
   // the first time) and closes the file. After a short write (61) the file
-  // is closed and off the list already; after another failure the buffer
-  // is empty, so the next close() writes nothing more.
+  // is closed already; after another failure the buffer is empty, so the
+  // next close() writes nothing more.
   void close() override;
+
+  bool is_open() const override { return handle_ != host::kNoHandle; }
 
   const std::string& full_path() const override { return full_path_; }
   const host::FileIdentity& identity() const override { return identity_; }
@@ -72,9 +75,9 @@ class NamesWriter final : public OpenFile {
   void write_line_across_blocks(std::string_view prefix, std::string_view text);
   void flush();
   void put(std::string_view bytes);
-  void release();
 
-  OpenFiles& open_files_;
+  host::FileSystem& files_;
+  const OpenFile& definitions_;
   host::FileHandle handle_ = host::kNoHandle;
   host::FileKind kind_ = host::FileKind::kRegular;
   host::FileIdentity identity_;

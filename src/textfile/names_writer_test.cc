@@ -55,8 +55,9 @@ std::string write_line_of_length(NamesWriter& writer, std::size_t length, bool p
 // A writer on a file system of its own, DEFS.CON not open.
 struct Writing {
   MemoryFileSystem files;
-  OpenFiles open_files{files};
-  NamesWriter writer{open_files};
+  DefinitionsReader reader{files};  // never opened
+  NamesWriter writer{files, reader};
+  OpenFiles open_files{&reader, &writer};
 };
 
 class NamesWriterTest : public ::testing::Test {
@@ -89,9 +90,9 @@ class NamesWriterTest : public ::testing::Test {
   }
 
   MemoryFileSystem files;
-  OpenFiles open_files{files};
-  DefinitionsReader reader{open_files};
-  NamesWriter writer{open_files};
+  DefinitionsReader reader{files};
+  NamesWriter writer{files, reader};
+  OpenFiles open_files{&reader, &writer};
   std::string expected;  // every byte handed to write_line(), with its CR LF
 };
 

@@ -2,47 +2,42 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "errors/run_time_error.h"
 #include "textfile/file_name.h"
 
 namespace korvidal::textfile {
 
-bool OpenFiles::holds(const std::optional<host::FileIdentity>& identity, const std::string& full_path) const {
-  for (std::size_t i = 0; i < count_; ++i) {
-    const OpenFile& file = *open_[i];
-    if (file.full_path() == full_path || (identity && host::same_file(file.identity(), *identity))) return true;
-  }
-  return false;
+OpenFiles::OpenFiles(std::initializer_list<OpenFile*> in_opening_order) {
+  for (OpenFile* file : in_opening_order) files_[count_++] = file;
 }
 
-OpenFiles::Found OpenFiles::find_not_open(std::string_view name) const {
-  Found found{resolve_full_path(name, files_), find_directory_entry(name, files_)};
-  if (holds(files_.identify(found.entry), found.full_path))
-    errors::raise_run_time_error(errors::error::kFileAlreadyOpen);
+// A file whose close failed is closed, or has nothing left to write, so
+// the next close_all() goes on past it.
+void OpenFiles::close_all() {
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (files_[i]->is_open()) files_[i]->close();
+  }
+}
+
+bool OpenFiles::empty() const {
+  return std::none_of(files_.begin(), files_.begin() + static_cast<std::ptrdiff_t>(count_),
+                      [](const OpenFile* file) { return file->is_open(); });
+}
+
+Found find_not_open(std::string_view name, host::FileSystem& files, const OpenFile& open_before) {
+  Found found{resolve_full_path(name, files), find_directory_entry(name, files)};
+  std::optional<host::FileIdentity> identity = files.identify(found.entry);
+  bool same = open_before.is_open() && (open_before.full_path() == found.full_path ||
+                                        (identity && host::same_file(open_before.identity(), *identity)));
+  if (same) errors::raise_run_time_error(errors::error::kFileAlreadyOpen);
   return found;
 }
 
-void OpenFiles::add(OpenFile& file) {
-  // The program opens two files, each once, so the list never overflows.
-  open_[count_++] = &file;
-}
-
-void OpenFiles::remove(const OpenFile& file) {
-  auto last = open_.begin() + static_cast<std::ptrdiff_t>(count_);
-  auto found = std::find(open_.begin(), last, &file);
-  if (found == last) return;
-  std::copy(found + 1, last, found);
-  open_[--count_] = nullptr;
-}
-
-void OpenFiles::close_all() {
-  while (count_ > 0) open_[0]->close();
-}
-
-void OpenFiles::give_back(host::FileHandle handle) const {
+void close_quietly(host::FileSystem& files, host::FileHandle handle) {
   try {
-    files_.close(handle);
+    files.close(handle);
   } catch (const std::bad_alloc&) {
   }
 }

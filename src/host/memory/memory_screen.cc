@@ -32,19 +32,9 @@ void MemoryScreen::set_row(int row, const std::string& text) {
 }
 
 void MemoryScreen::cursor_moved_to(int row, int column) {
+  log_.note("screen: cursor moved by others to " + position(row, column));
   cursor_row_ = row;
   cursor_column_ = column;
-  moved_by_others_ = true;
-}
-
-std::optional<ScreenGeometry> MemoryScreen::cursor_moved_by_others() {
-  if (!moved_by_others_) return std::nullopt;
-  moved_by_others_ = false;
-  log_.note("screen: cursor moved by others to " + position(cursor_row_, cursor_column_));
-  ScreenGeometry now = found_;
-  now.cursor_row = cursor_row_;
-  now.cursor_column = cursor_column_;
-  return now;
 }
 
 std::string MemoryScreen::row_text(int row) const { return cells_.at(static_cast<std::size_t>(row - 1)); }

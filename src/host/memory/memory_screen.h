@@ -5,7 +5,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +38,7 @@ class MemoryScreen : public Screen {
 
   // ---- Screen ----
   bool screen_addressable() override { return addressable; }
-  ScreenGeometry geometry() override { return found_; }
-  std::optional<ScreenGeometry> cursor_moved_by_others() override;
+  ScreenGeometry geometry() override { return {found_.width, found_.height, cursor_row_, cursor_column_}; }
   void put_char(int row, int column, std::uint8_t byte) override;
   void scroll_up(int top_row, int bottom_row) override;
   void hide_cursor() override;
@@ -66,7 +64,6 @@ class MemoryScreen : public Screen {
   int cursor_row_;
   int cursor_column_;
   bool cursor_hidden_ = false;
-  bool moved_by_others_ = false;
   int scrolls_ = 0;
   std::string direct_output_;
 };

@@ -186,14 +186,19 @@ void PosixTerminal::learn_cursor() {
   if (screen_fd_ < 0 || !keys_ || !process_terminal.keyboard_raw()) return;
   write_all(screen_fd_, sequences::start_up_requests());
   keys_->requests_sent();
-  take_cursor_from(keys_->await_cursor_answer(kCursorAnswerMilliseconds), geometry_);
+  take_cursor_from(keys_->await_cursor_answer(kCursorAnswerMilliseconds));
   note_cursor_visibility();
 }
 
-void PosixTerminal::take_cursor_from(const keys::AnswersInTime& answers, ScreenGeometry& geometry) const {
+void PosixTerminal::take_cursor_from(const keys::AnswersInTime& answers) {
   if (!answers.cursor_position) return;
-  geometry.cursor_row = std::clamp(answers.cursor_position->first, 1, geometry_.height);
-  geometry.cursor_column = std::clamp(answers.cursor_position->second, 1, geometry_.width);
+  geometry_.cursor_row = std::clamp(answers.cursor_position->first, 1, geometry_.height);
+  geometry_.cursor_column = std::clamp(answers.cursor_position->second, 1, geometry_.width);
+}
+
+ScreenGeometry PosixTerminal::geometry() {
+  if (screen_addressable() && !terminal_lost_) learn_cursor_after_stop();
+  return geometry_;
 }
 
 // After a stop the shell has had the screen: the cursor is asked anew, and
@@ -201,26 +206,23 @@ void PosixTerminal::take_cursor_from(const keys::AnswersInTime& answers, ScreenG
 // go over what the shell wrote. A terminal that has never answered the
 // cursor request is not asked again: its cursor is taken as on the bottom
 // row, as at start-up.
-std::optional<ScreenGeometry> PosixTerminal::cursor_moved_by_others() {
-  if (screen_fd_ < 0 || terminal_lost_) return std::nullopt;
+void PosixTerminal::learn_cursor_after_stop() {
   // A run continued in the background stops here, before the line is
   // made, until it has the terminal again.
   if (!process_terminal.wait_for_foreground(screen_fd_, SIGTTOU)) {
     terminal_lost_ = true;
-    return std::nullopt;
+    return;
   }
-  if (process_terminal.cursor_position_known()) return std::nullopt;
+  if (process_terminal.cursor_position_known()) return;
   cursor_row_ = 0;
-  ScreenGeometry now = geometry_;
-  now.cursor_row = geometry_.height;
-  now.cursor_column = 1;
+  geometry_.cursor_row = geometry_.height;
+  geometry_.cursor_column = 1;
   if (keys_ && keys_->answers_cursor_requests() && process_terminal.keyboard_raw()) {
     flush();
     write_all(screen_fd_, sequences::cursor_requests());
     keys_->requests_sent();
-    take_cursor_from(keys_->await_cursor_answer(keys::kAnswerWindowMilliseconds), now);
+    take_cursor_from(keys_->await_cursor_answer(keys::kAnswerWindowMilliseconds));
   }
-  return now;
 }
 
 // The cursor goes back hidden at the end when the terminal said it was
@@ -287,6 +289,8 @@ void PosixTerminal::hide_cursor() {
 void PosixTerminal::place_cursor(int row, int column) {
   begin_screen();
   move_cursor(row, std::min(column, geometry_.width));
+  geometry_.cursor_row = row;
+  geometry_.cursor_column = column;
 }
 
 // Nothing goes to the screen while the program is in the background: it

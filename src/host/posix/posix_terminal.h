@@ -37,8 +37,7 @@ class PosixTerminal final : public Screen, public Keyboard, public TerminalSessi
   // A terminal refuses a scroll region of one row: a screen of two rows
   // gets plain lines, as one of one row does.
   bool screen_addressable() override { return screen_fd_ >= 0 && geometry_.height >= 3; }
-  ScreenGeometry geometry() override { return geometry_; }
-  std::optional<ScreenGeometry> cursor_moved_by_others() override;
+  ScreenGeometry geometry() override;
   void put_char(int row, int column, std::uint8_t byte) override;
   void scroll_up(int top_row, int bottom_row) override;
   void hide_cursor() override;
@@ -57,7 +56,8 @@ class PosixTerminal final : public Screen, public Keyboard, public TerminalSessi
  private:
   void learn_size();
   void learn_cursor();
-  void take_cursor_from(const keys::AnswersInTime& answers, ScreenGeometry& geometry) const;
+  void learn_cursor_after_stop();
+  void take_cursor_from(const keys::AnswersInTime& answers);
   void note_cursor_visibility();
   void begin_screen();
   void change_screen_modes(const sequences::ScreenModes& wanted);

@@ -78,7 +78,7 @@ void with_default_action(int signal_number) {
 
 void end_by(int signal_number) { process_terminal.end_by_signal(signal_number); }
 void stop_by(int signal_number) { process_terminal.stop_by_signal(signal_number); }
-void go_on(int) { process_terminal.continued(); }
+void continue_after_stop(int) { process_terminal.continued(); }
 void put_back_then_terminate() { process_terminal.terminate_after_put_back(); }
 
 // Every handler holds the ending and stopping signals off while it runs, so
@@ -108,7 +108,7 @@ struct sigaction action_for(Role role) {
       action.sa_flags = SA_RESTART;
       break;
     case Role::kContinue:
-      action.sa_handler = go_on;
+      action.sa_handler = continue_after_stop;
       action.sa_flags = SA_RESTART;
       break;
     case Role::kIgnore:

@@ -239,6 +239,8 @@ void WindowsTerminal::place_cursor(int row, int column) {
   // Column W+1 (a full row) has no cell of its own: the cursor stays on W.
   int x = window_left_ + std::min(column, geometry_.width) - 1;
   SetConsoleCursorPosition(output_, COORD{to_short(x), to_short(window_top_ + row - 1)});
+  geometry_.cursor_row = row;
+  geometry_.cursor_column = column;
 }
 
 void WindowsTerminal::write_direct(std::string_view bytes) {

@@ -1,10 +1,8 @@
-#include "textfile/hardware_errors.h"
+#include "textfile/file_errors.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-
-#include "textfile/file_errors.h"
 
 namespace korvidal::textfile {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/key_value.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/memory/memory_keyboard.h"
+#include "host/memory/event_log.h"
+#include "host/memory/memory_standard_handles.h"
+#include "host/memory/memory_system_services.h"
+#include "host/memory/memory_terminal.h"
 
 namespace korvidal::console {
 namespace {
@@ -83,10 +86,16 @@ TEST(KeyValueTest, ReadKeySkipsTheCtrlBreakEntryAndTakesOneKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host::memory::MemoryKeyboard keyboard;
-    keyboard.pending_keys.assign(c.pending.begin(), c.pending.end());
-    EXPECT_EQ(read_key_value(keyboard), c.value);
-    EXPECT_EQ(keyboard.pending_keys.size(), c.left);
+    host::memory::EventLog log;
+    host::memory::MemoryStandardHandles standard(log);
+    standard.input_console = true;
+    host::memory::MemoryTerminal terminal(log);
+    host::memory::MemorySystemServices system(log);
+    terminal.pending_keys.assign(c.pending.begin(), c.pending.end());
+    Console console(standard, terminal, terminal, terminal, system);
+    console.start();
+    EXPECT_EQ(console.read_key(), c.value);
+    EXPECT_EQ(terminal.pending_keys.size(), c.left);
   }
 }
 

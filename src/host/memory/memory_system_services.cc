@@ -1,1 +1,0 @@
-#include "host/memory/memory_system_services.h"
