@@ -167,13 +167,47 @@ class WineWindowTest(unittest.TestCase):
         with open(path, "rb") as f:
             return f.read()
 
-    def test_own_window_stays_after_the_conversion_until_a_key(self):
-        folder = self.folder_with({"DEFS.CON": b"define A 1\r\n"})
-        started = self.start_window(folder, ["/unix", self.exe])
+    # A key typed before a wait began does not end it (it is pending then):
+    # the helpers below type a key again, after a pause that a key typed
+    # once is long through, while the window has not moved on.
+    RETYPE_AFTER = 1.5  # seconds
+
+    def press_until(self, window, key, condition, what):
+        """Types `key` until the window's rows meet `condition`."""
+        deadline = time.monotonic() + DEADLINE
+        rows = None
+        while time.monotonic() < deadline:
+            self.type_into(window, key)
+            time.sleep(self.RETYPE_AFTER)
+            rows = self.rows()
+            if rows is not None and condition(rows):
+                return rows
+        self.fail("the window never showed %s:\n%s" % (what, "\n".join(rows or ["(no window)"])))
+
+    def press_until_the_end(self, window, key, process):
+        """Types `key` until the program ends; a window that shows the line
+        that holds it meanwhile fails the test. Returns the exit code."""
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline:
+            self.type_into(window, key)
+            try:
+                return process.wait(timeout=self.RETYPE_AFTER)
+            except subprocess.TimeoutExpired:
+                pass
+            rows = self.rows()
+            self.assertNotIn(CLOSE_WINDOW, rows or [], "the window held:\n%s" % "\n".join(rows or []))
+        self.fail("the program did not end: %s" % "\n".join(self.rows() or ["(no window)"]))
+
+    def started_at_the_prompt(self, files, program):
+        folder = self.folder_with(files)
+        started = self.start_window(folder, program)
         window = self.wait_for_window()
         self.wait_for_rows(lambda rows: rows[:2] == CONVERSION_ROWS[:2], "the prompt")
-        self.type_into(window, " ")
-        rows = self.wait_for_rows(lambda rows: CLOSE_WINDOW in rows, "the line that holds the window")
+        return folder, started, window
+
+    def test_own_window_stays_after_the_conversion_until_a_key(self):
+        folder, started, window = self.started_at_the_prompt({"DEFS.CON": b"define A 1\r\n"}, ["/unix", self.exe])
+        rows = self.press_until(window, " ", lambda rows: CLOSE_WINDOW in rows, "the line that holds the window")
         self.assertEqual(rows[:len(CONVERSION_ROWS) + 1], CONVERSION_ROWS + [CLOSE_WINDOW])
         self.assertEqual(self.names_h(folder), CONVERTED, "NAMES.H is written out before the window waits")
         time.sleep(HELD)
@@ -183,41 +217,23 @@ class WineWindowTest(unittest.TestCase):
         self.assertEqual(self.wait_for_end(started), 0)
         self.assertNotIn(window, self.windows())
 
-    def test_own_window_closes_at_once_after_x_and_after_the_exit_prompt(self):
-        # (what, files, keys typed one after the other once the window shows
-        # what comes before them, the rows before each key, exit code)
-        hit_any_key = lambda rows: _screen.HIT_ANY_KEY in rows
-        prompt = lambda rows: rows[:2] == CONVERSION_ROWS[:2]
-        cases = [
-            ("x at the prompt", {"DEFS.CON": b"define A 1\r\n"}, [(prompt, "x")], 0),
-            ("an error, then one key", {}, [(prompt, " "), (hit_any_key, " ")], 53),
-        ]
-        for what, files, keys, exit_code in cases:
-            with self.subTest(what):
-                folder = self.folder_with(files)
-                started = self.start_window(folder, ["/unix", self.exe])
-                window = self.wait_for_window()
-                for before, key in keys:
-                    self.wait_for_rows(before, "what comes before %r" % key)
-                    self.type_into(window, key)
-                # The exit prompt throws away the keys typed during its short
-                # pause: the last key is typed again until the program ends.
-                deadline = time.monotonic() + DEADLINE
-                while started.poll() is None and time.monotonic() < deadline:
-                    time.sleep(0.5)
-                    if started.poll() is None:
-                        self.type_into(window, keys[-1][1])
-                self.assertEqual(self.wait_for_end(started), exit_code)
-                self.assertIsNone(self.names_h(folder))
-                self.end_process(started)
+    def test_own_window_closes_at_once_after_x(self):
+        folder, started, window = self.started_at_the_prompt({"DEFS.CON": b"define A 1\r\n"}, ["/unix", self.exe])
+        self.assertEqual(self.press_until_the_end(window, "x", started), 0)
+        self.assertIsNone(self.names_h(folder))
+
+    def test_own_window_closes_at_the_exit_prompts_key_after_an_error(self):
+        folder, started, window = self.started_at_the_prompt({}, ["/unix", self.exe])
+        self.press_until(window, " ", lambda rows: _screen.HIT_ANY_KEY in rows, "the exit prompt")
+        # Keys typed during the exit prompt's short pause are thrown away;
+        # the one that counts ends the program, with no second wait.
+        self.assertEqual(self.press_until_the_end(window, " ", started), 53)
+        self.assertIsNone(self.names_h(folder))
 
     def test_console_shared_with_cmd_ends_at_once(self):
-        folder = self.folder_with({"DEFS.CON": b"define A 1\r\n"})
-        started = self.start_window(folder, ["cmd", "/c", windows_path(self.exe)])
-        window = self.wait_for_window()
-        self.wait_for_rows(lambda rows: rows[:2] == CONVERSION_ROWS[:2], "the prompt")
-        self.type_into(window, " ")
-        self.assertEqual(self.wait_for_end(started), 0)
+        folder, started, window = self.started_at_the_prompt({"DEFS.CON": b"define A 1\r\n"},
+                                                             ["cmd", "/c", windows_path(self.exe)])
+        self.assertEqual(self.press_until_the_end(window, " ", started), 0)
         self.assertEqual(self.names_h(folder), CONVERTED)
 
     def test_wine_on_a_linux_terminal_ends_at_once(self):
@@ -228,8 +244,7 @@ class WineWindowTest(unittest.TestCase):
         pane = Pane(self, 80, 25, "cd '%s' && clear && %s; echo EXIT=$?; read line" % (folder, program),
                     self.environment)
         pane.wait_for(any_row(re.escape(_screen.PROMPT_LINE)), "the prompt")
-        pane.send("Space")
-        rows = pane.wait_for(any_row("EXIT=.*"), "the end of the run")
+        rows = pane.wait_for(any_row("EXIT=.*"), "the end of the run", keys=["Space"])
         self.assertIn("EXIT=0", [row.rstrip() for row in rows])
         self.assertNotIn(CLOSE_WINDOW, "\n".join(rows))
         self.assertEqual(self.names_h(folder), CONVERTED)
