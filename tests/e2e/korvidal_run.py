@@ -14,15 +14,19 @@ NAMES.H back out.
 The program's fixed texts come from tests/e2e/program_texts.py.
 """
 
+import atexit
 import dataclasses
 import errno
 import itertools
 import json
 import os
+import pty
 import re
 import resource
 import select
 import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -113,13 +117,68 @@ def process_name():
 
 def keys_put_back_lost():
     """Why keys that the program puts back on its terminal for the shell
-    (TIOCSTI) arrive as zero bytes here, or None when they arrive as typed:
-    qemu-user hands the byte on as a 32-bit integer, which a big-endian
-    target holds high byte first."""
-    if emulator() and os.environ.get("KORVIDAL_TARGET_BYTE_ORDER") == "BIG_ENDIAN":
-        return ("%s passes a key put back on the terminal on as a zero byte for a big-endian target"
-                % os.path.basename(emulator()))
+    (TIOCSTI) do not arrive there as typed, or None when they do.
+
+    Under an emulator two things can stand in the way. qemu-user hands the
+    byte on as a 32-bit integer, which a big-endian target holds high byte
+    first: a zero byte arrives. And the program puts keys back only on its
+    own terminal, unless root runs it; it asks the system for the terminal's
+    session (TIOCGSID), which some qemu-user versions (7.2, Debian 12's)
+    take for a call that is given a number rather than one that gives one
+    back: the program then reads whatever its variable held, a foreign
+    session, and puts nothing back. That is measured with a small program of
+    the target (KORVIDAL_SESSION_PROBE) on a terminal of its own."""
+    if not emulator():
+        return None
+    name = os.path.basename(emulator())
+    if os.environ.get("KORVIDAL_TARGET_BYTE_ORDER") == "BIG_ENDIAN":
+        return "%s passes a key put back on the terminal on as a zero byte for a big-endian target" % name
+    if os.geteuid() != 0:
+        told, own = _terminal_session_under_emulator()
+        if told != own:
+            return ("%s does not tell a program the session of its terminal (TIOCGSID gives nothing back), "
+                    "so the program, not run by root, puts no keys back" % name)
     return None
+
+
+_session_probe = None
+
+
+def _terminal_session_under_emulator():
+    """(the session the probe is told its terminal belongs to, its own
+    session), as words, the probe run under the emulator on a new terminal
+    it leads."""
+    global _session_probe
+    if _session_probe is None:
+        command = [*json.loads(os.environ["KORVIDAL_EMULATOR_COMMAND"]), os.environ["KORVIDAL_SESSION_PROBE"]]
+        pid, terminal = pty.fork()
+        if pid == 0:
+            try:
+                os.execv(command[0], command)
+            finally:
+                os._exit(127)
+        shown = b""
+        try:
+            while True:
+                ready, _, _ = select.select([terminal], [], [], RUN_TIMEOUT)
+                if not ready:
+                    os.kill(pid, signal.SIGKILL)
+                    break
+                try:
+                    piece = os.read(terminal, 256)
+                except OSError:  # EIO: the probe has ended and the terminal is gone
+                    break
+                if not piece:
+                    break
+                shown += piece
+        finally:
+            os.close(terminal)
+            os.waitpid(pid, 0)
+        words = shown.split()
+        if len(words) != 2:
+            raise AssertionError("%s printed %r, not two session numbers" % (" ".join(command), shown))
+        _session_probe = (words[0].decode(), words[1].decode())
+    return _session_probe
 
 
 def address_space_limit(size):
@@ -181,19 +240,65 @@ class Run:
 RUN_TIMEOUT = 30
 
 
+def searchable_by_everyone(path):
+    """Whether every folder from path up to / may be searched by any user."""
+    path = os.path.abspath(path)
+    while True:
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+        parent = os.path.dirname(path)
+        if parent == path:
+            return True
+        path = parent
+
+
+_shared_copy = None
+
+
+def program_for_every_user():
+    """The command that runs a copy of the program that every user can
+    reach: the build may lie in a folder that only its owner can enter (a
+    home folder of mode 700, one made by mktemp -d). The program file
+    (KORVIDAL_PROGRAM, under the words of KORVIDAL_EMULATOR_COMMAND in a
+    cross build) is copied once a test process, into a folder of its own in
+    the temporary folder, which goes when the process ends. Skips the case
+    when the temporary folder itself is out of reach."""
+    global _shared_copy
+    if _shared_copy is None:
+        folder = tempfile.mkdtemp(prefix="korvidal-program-")
+        atexit.register(shutil.rmtree, folder, ignore_errors=True)
+        if not searchable_by_everyone(os.path.dirname(folder)):
+            raise unittest.SkipTest("the temporary folder %s cannot be entered by every user, so no copy of "
+                                    "the program there can be run as another one" % os.path.dirname(folder))
+        os.chmod(folder, 0o755)
+        copy = os.path.join(folder, "korvidal")
+        shutil.copyfile(os.environ.get("KORVIDAL_PROGRAM") or binary(), copy)
+        os.chmod(copy, 0o755)
+        _shared_copy = copy
+    words = os.environ.get("KORVIDAL_EMULATOR_COMMAND")
+    return [*json.loads(words), _shared_copy] if words else [_shared_copy]
+
+
 def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user=None, arguments=()):
     """Runs the program in folder with stdin as standard input and the
     given command-line arguments.
 
     stdout: None captures standard output; otherwise a file object or
     descriptor it is sent to (then Run.stdout is empty). user: a uid the
-    program runs as, with that same number as gid and no further groups.
+    program runs as, with that same number as gid and no further groups; it
+    runs a copy of the program that user can reach (program_for_every_user()),
+    and the case is skipped when folder lies where that user cannot go.
     """
     ids = {}
+    command = [binary()]
     if user is not None:
+        parent = os.path.dirname(os.path.abspath(folder))
+        if not searchable_by_everyone(parent):
+            raise unittest.SkipTest("uid %d cannot enter the folder %s, where the case runs" % (user, parent))
         ids = {"user": user, "group": user, "extra_groups": []}
+        command = program_for_every_user()
     completed = subprocess.run(
-        [binary(), *arguments], cwd=folder, input=stdin,
+        [*command, *arguments], cwd=folder, input=stdin,
         stdout=subprocess.PIPE if stdout is None else stdout,
         stderr=subprocess.PIPE, env=program_environment(env), start_new_session=True,
         preexec_fn=preexec_fn, timeout=RUN_TIMEOUT, **ids)

@@ -2,7 +2,6 @@
 with privileges dropped, and a folder on a read-only mount."""
 
 import os
-import stat
 import unittest
 
 from tests.e2e.korvidal_run import (
@@ -13,16 +12,6 @@ from tests.e2e.korvidal_run import (
 NOBODY = 65534
 DEFS = b"define A 1\r\n"
 OLD_NAMES = b"old names\r\n"
-
-
-def searchable_by_everyone(path):
-    while True:
-        if not os.stat(path).st_mode & stat.S_IXOTH:
-            return False
-        parent = os.path.dirname(path)
-        if parent == path:
-            return True
-        path = parent
 
 
 class PermissionTest(KorvidalTestCase):
@@ -49,9 +38,6 @@ class PermissionTest(KorvidalTestCase):
         for name, folder_mode, files, shown, texts, names_after in cases:
             with self.subTest(name):
                 folder = make_folder(self)
-                if not searchable_by_everyone(os.path.dirname(folder)):
-                    self.skipTest("the temporary folder %s is not reachable by uid %d"
-                                  % (folder, NOBODY))
                 for file_name, (data, mode) in files.items():
                     write_file(folder, file_name, data, mode)
                 os.chmod(folder, folder_mode)
