@@ -56,6 +56,7 @@ class Program {
         // the exit code only.
         RunEnd end = app::ConversionDriver(console_, definitions_, names_, comparison_, statement_, mode_).run();
         names_out_of_date_ = end == RunEnd::kNamesOutOfDate;
+        converted_ = end == RunEnd::kConverted;
       });
       last_error_ = 0;
     } catch (const RunTimeError& raised) {
@@ -82,14 +83,16 @@ class Program {
   }
 
   // close_all(), the exit prompt after an error, the terminal put back, the
-  // warning about DEFS.CON's line ends, then the settings taken over at
-  // start-up put back: until then a standard error that nobody reads (a
-  // closed pipe, a file-size limit) cannot end the program.
+  // warning about DEFS.CON's line ends, the console window held open where
+  // it would close unread, then the settings taken over at start-up put
+  // back: until then a standard error that nobody reads (a closed pipe, a
+  // file-size limit) cannot end the program.
   int terminate() {
     close_files();
     if (last_error_ != 0) console_.exit_prompt();
     console_.put_back();
-    warn_of_bare_line_feeds();
+    bool warned = warn_of_bare_line_feeds();
+    hold_own_window(warned);
     host_.system.put_back_settings();
     if (first_error_ == 0 && names_out_of_date_) return kExitNamesOutOfDate;
     return errors::exit_code_after(first_error_);
@@ -98,9 +101,23 @@ class Program {
   // One line on standard error when DEFS.CON held a line feed without its
   // carriage return: the items ran on over such line ends, in silence. It
   // comes after the terminal is put back, so the screen keeps it; the
-  // files, standard output and the exit code stay as they are.
-  void warn_of_bare_line_feeds() {
-    if (definitions_.bare_line_feed_seen()) console_.show_warning(text::kBareLineFeedWarning);
+  // files, standard output and the exit code stay as they are. Tells
+  // whether it was written.
+  bool warn_of_bare_line_feeds() {
+    if (!definitions_.bare_line_feed_seen()) return false;
+    console_.show_warning(text::kBareLineFeedWarning);
+    return true;
+  }
+
+  // A console window of the program's own closes the moment the program
+  // ends. It stays after a conversion that ended without an error, so that
+  // the closing lines can be read, and after any end that leaves a closing
+  // notice to read (`closing_notice_shown`), even after the exit prompt's
+  // key. Not after the quit key or the end of the input: nothing was done.
+  // After an error the exit prompt has already waited.
+  void hold_own_window(bool closing_notice_shown) {
+    if (!closing_notice_shown && !(converted_ && last_error_ == 0)) return;
+    console_.hold_own_window(text::kCloseWindow);
   }
 
   // close_all() until it succeeds: a failure in it is reported and the
@@ -137,6 +154,7 @@ class Program {
   ErrorCode last_error_ = 0;   // the latest report's error: the exit prompt follows it
   ErrorCode first_error_ = 0;  // the first report's error: the exit code tells it
   bool names_out_of_date_ = false;
+  bool converted_ = false;  // the driver ended after its closing lines
   std::uint16_t load_base_ = 0;
 };
 

@@ -100,6 +100,65 @@ TEST(ProgramTest, ExitPromptOnlyAfterAnErrorWithNeitherHandleRedirected) {
   }
 }
 
+// A console window of the program's own stays after a conversion, with its
+// one line, until a key; in every other case the program ends as before.
+TEST(ProgramTest, OwnConsoleWindowStaysOnlyAfterAConversionWithTheKeyPrompt) {
+  struct Case {
+    const char* what;
+    RunMode mode;
+    bool own_window;
+    bool output_console;
+    bool input_console;
+    std::uint8_t key;
+    const char* defs;  // nullptr: no DEFS.CON
+    bool held;
+    bool hang_up = false;
+    std::size_t disk_space = 0;  // 0: no limit
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"conversion",                          RunMode::kKeyPrompt, true,  true,  true,  'a', "define A 1\r\n", true},
+      {"conversion, console shared",          RunMode::kKeyPrompt, false, true,  true,  'a', "define A 1\r\n", false},
+      {"x at the prompt",                     RunMode::kKeyPrompt, true,  true,  true,  'x', "define A 1\r\n", false},
+      {"error: the exit prompt waits",        RunMode::kKeyPrompt, true,  true,  true,  'a', nullptr,          false},
+      {"disk full at the last write-out",     RunMode::kKeyPrompt, true,  true,  true,  'a', "define A 1\r\n", false,
+       false, 20},
+      {"standard output redirected",          RunMode::kKeyPrompt, true,  false, true,  'a', "define A 1\r\n", false},
+      {"standard input redirected",           RunMode::kKeyPrompt, true,  true,  false, 'a', "define A 1\r\n", false},
+      {"the keyboard went away at the wait",  RunMode::kKeyPrompt, true,  true,  true,  'a', "define A 1\r\n", false,
+       true},
+      {"batch",                               RunMode::kBatch,     true,  true,  true,  'a', "define A 1\r\n", false},
+      {"check",                               RunMode::kCheck,     true,  true,  true,  'a', "define A 1\r\n", false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryProgram program;
+    if (c.defs != nullptr) program.files.add_file("DEFS.CON", c.defs);
+    if (c.disk_space != 0) program.files.limit_space(c.disk_space);
+    program.use_console(KeyEntry{c.key, 0x1E});
+    program.standard.output_console = c.output_console;
+    program.standard.input_console = c.input_console;
+    program.standard.input = std::string(1, static_cast<char>(c.key));
+    program.terminal.hang_up_at_wait = c.hang_up;
+    program.terminal.own_window = c.own_window;
+    program.run(c.mode);
+    EXPECT_EQ(program.terminal.held_with(), c.held ? text::kCloseWindow : "");
+    if (c.held) {
+      // After the closing lines and after the console is put back; the
+      // settings taken over for the run go back last, once the key is in.
+      const std::vector<std::string> end = {
+          "terminal: put back",
+          "terminal: hold the window with " + std::string(text::kCloseWindow),
+          "system: put back settings",
+      };
+      EXPECT_EQ(program.log.from("terminal: put back"), end);
+      EXPECT_EQ(program.terminal.row_text(8).substr(0, 32), "for LameDuke and my Vellumark TC");
+      EXPECT_EQ(program.names(), kNamesHeaders + "#define A 1\r\n");
+    }
+  }
+}
+
 TEST(ProgramTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLocation) {
   for (bool console : {false, true}) {
     SCOPED_TRACE(console ? "console" : "redirected");

@@ -80,6 +80,7 @@ constexpr std::string_view kPrefix = "#";
 constexpr std::string_view kDefineWord = "define";
 constexpr std::string_view kStopWord = "// EOF";
 constexpr std::string_view kKeyAwaited = "korvidal waits for a key press here; korvidal --batch runs without one.";
+constexpr std::string_view kCloseWindow = "Press any key to close this window.";
 constexpr std::string_view kNamesUpToDate = "NAMES.H is up to date.";
 constexpr std::string_view kNamesMissing = "NAMES.H is missing; korvidal --batch writes it.";
 constexpr std::string_view kNamesDiffersFrom = "NAMES.H is out of date from line ";
@@ -177,6 +178,7 @@ TEST(ProgramTextsTest, ScreenLinesHeaderLinesNamesAndWords) {
 
 TEST(ProgramTextsTest, LinesOfTheUnattendedRunsAndOfTheCheck) {
   EXPECT_EQ(text::kKeyAwaited, written::kKeyAwaited);
+  EXPECT_EQ(text::kCloseWindow, written::kCloseWindow);
   EXPECT_EQ(text::kNamesUpToDate, written::kNamesUpToDate);
   EXPECT_EQ(text::kNamesMissing, written::kNamesMissing);
   EXPECT_EQ(text::kNamesDiffersFrom, written::kNamesDiffersFrom);

@@ -31,6 +31,10 @@ inline constexpr std::string_view kClosing2 = "for LameDuke and my Vellumark TC"
 inline constexpr std::string_view kKeyAwaited =
     "korvidal waits for a key press here; korvidal --batch runs without one.";
 
+// Shown below the closing lines when the program has a console window of
+// its own, which would close at once otherwise.
+inline constexpr std::string_view kCloseWindow = "Press any key to close this window.";
+
 // The one line of a check of NAMES.H; a differing one names the first line
 // that differs between the two pieces.
 inline constexpr std::string_view kNamesUpToDate = "NAMES.H is up to date.";

@@ -105,4 +105,10 @@ void Console::put_back() {
 
 void Console::show_warning(std::string_view line) { standard_.write_error_line(line); }
 
+void Console::hold_own_window(std::string_view text) {
+  if (input_redirected_ || output_redirected_ || keyboard_gone_) return;  // so also after start_unattended()
+  if (!keyboard_.keyboard_present()) return;
+  terminal_.hold_own_window(text);
+}
+
 }  // namespace korvidal::console

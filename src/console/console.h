@@ -102,6 +102,13 @@ class Console {
   // showed.
   void show_warning(std::string_view line);
 
+  // After put_back(): when the key prompt ran with standard input and
+  // standard output both on the console and the keyboard still there, and
+  // that console is a window of the program's own that closes when the
+  // program ends, `text` is shown and the window stays until a key goes
+  // down. Nothing otherwise.
+  void hold_own_window(std::string_view text);
+
  private:
   host::StandardHandles& standard_;
   host::Screen& screen_;

@@ -71,9 +71,17 @@ class WineEndToEndTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.prefix.remove()
 
-    def run_in_folder(self, command, files, stdin_bytes, environment=None, stdin_path=None):
+    def run_in_folder(self, command, files, stdin_bytes, environment=None, stdin_path=None, folder_name=None):
+        """`folder_name`: the run is in a folder of that name inside the
+        temporary one; a number gives a name that makes the folder's
+        Windows path (Z: and the Linux path) that long."""
         folder = tempfile.mkdtemp(prefix="korvidal-e2e-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        if isinstance(folder_name, int):
+            folder_name = "f" * (folder_name - len("Z:" + folder) - 1)
+        if folder_name is not None:
+            folder = os.path.join(folder, folder_name)
+            os.mkdir(folder)
         for name, content in files.items():
             path = os.path.join(folder, name)
             if content is None:
@@ -91,11 +99,13 @@ class WineEndToEndTest(unittest.TestCase):
                                        timeout=RUN_TIMEOUT, start_new_session=True)
         return Run(completed, folder)
 
-    def run_both(self, files, stdin_bytes, environment=None, stdin_path=None, arguments=()):
+    def run_both(self, files, stdin_bytes, environment=None, stdin_path=None, arguments=(), folder_name=None):
         """The Windows run, checked against the POSIX run when there is one."""
-        windows = self.run_in_folder(self.command + list(arguments), files, stdin_bytes, environment, stdin_path)
+        windows = self.run_in_folder(self.command + list(arguments), files, stdin_bytes, environment, stdin_path,
+                                     folder_name)
         if self.posix:
-            posix = self.run_in_folder([self.posix, *arguments], files, stdin_bytes, environment, stdin_path)
+            posix = self.run_in_folder([self.posix, *arguments], files, stdin_bytes, environment, stdin_path,
+                                       folder_name)
             self.assertEqual(mask_load_base(windows.stdout), mask_load_base(posix.stdout), "stdout differs from POSIX")
             self.assertEqual(windows.names, posix.names, "NAMES.H differs from POSIX")
             self.assertEqual(windows.exit_code, posix.exit_code)
@@ -188,6 +198,30 @@ class WineEndToEndTest(unittest.TestCase):
         run = self.run_both({"defs.con": b"define ONE 1\r\n", "NAMES.H": b"old contents " * 200}, b"\r")
         self.assertEqual(run.exit_code, 0)
         self.assertEqual(run.names, HEADER + b"#define ONE 1\r\n")
+
+    def test_folders_named_in_any_script_and_250_characters_long(self):
+        # Wine takes Linux names in the locale's character set: en_US.UTF-8,
+        # made here in a folder of the test's own (LOCPATH), so that no
+        # system file changes. Wine's ANSI code page is then 1252, which
+        # holds none of the letters of the first three names.
+        if not shutil.which("localedef"):
+            self.skipTest("localedef is missing (Debian package libc-bin)")
+        locales = tempfile.mkdtemp(prefix="korvidal-locale-")
+        self.addCleanup(shutil.rmtree, locales, ignore_errors=True)
+        made = subprocess.run(["localedef", "-i", "en_US", "-f", "UTF-8", os.path.join(locales, "en_US.UTF-8")],
+                              capture_output=True, timeout=RUN_TIMEOUT)
+        if not os.path.isdir(os.path.join(locales, "en_US.UTF-8")):
+            self.skipTest("the en_US.UTF-8 locale cannot be made (Debian package locales): "
+                          + made.stderr.decode(errors="replace"))
+        environment = {"LOCPATH": locales, "LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"}
+        defs = b"define ORANGE 12\r\n" + b"define LONG " + b"x" * 600 + b"\r\n"
+        for folder_name in ("\u0394\u03b5\u03bb\u03c4\u03b1", "\u65e5\u672c\u8a9e", "mod \U0001F3AE", 250):
+            with self.subTest(folder=folder_name):
+                run = self.run_both({"defs.con": defs, "NAMES.H": b"old"}, b" ", environment,
+                                    folder_name=folder_name)
+                self.assertEqual(run.exit_code, 0, run.stdout)
+                self.assertEqual(run.stdout, TITLE + PROMPT + OPENING + OPENING_NAMES + CONVERTING + CLOSING)
+                self.assertEqual(run.names, HEADER + b"#define ORANGE 12\r\n#define LONG " + b"x" * 600 + b"\r\n")
 
     def test_x_quits_before_any_file_is_opened(self):
         for key in (b"x", b"X"):
@@ -423,9 +457,11 @@ class WineEndToEndTest(unittest.TestCase):
     def test_no87_value_is_written_in_the_console_code_page(self):
         # Wine takes the environment in the locale's character set and gives
         # the console code page 437 for this locale: e acute is 0x82 there.
-        environment = {"NO87": "  café à 1€", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        # A character the code page lacks is a question mark; one beyond the
+        # 16-bit plane, two UTF-16 halves, is two.
+        environment = {"NO87": "  café à 1€ \U0001F3AE", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         run = self.run_in_folder(self.command, {"DEFS.CON": b"define A\r\n"}, b"x", environment)
-        self.assertEqual(run.stdout, "café à 1?".encode("cp437") + b"\r\n" + TITLE + PROMPT)
+        self.assertEqual(run.stdout, "café à 1? ??".encode("cp437") + b"\r\n" + TITLE + PROMPT)
 
 
 if __name__ == "__main__":

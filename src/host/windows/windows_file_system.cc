@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/windows/last_error_conditions.h"
+#include "host/windows/wide_names.h"
 
 namespace korvidal::host::windows {
 namespace {
@@ -37,11 +38,7 @@ std::string final_path_of(HANDLE handle) {
   std::wstring path(needed, L'\0');
   DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, FILE_NAME_NORMALIZED);
   if (length == 0 || length >= needed) return {};
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return {};
-  std::string utf8(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(length), utf8.data(), bytes, nullptr, nullptr);
-  return utf8;
+  return utf8_name(std::wstring_view(path.data(), length));
 }
 
 // The volume serial and the 128-bit file id where the system gives them;
@@ -93,34 +90,36 @@ WindowsFileSystem::SystemHandle WindowsFileSystem::system_handle(FileHandle hand
   return found == nullptr ? INVALID_HANDLE_VALUE : found;
 }
 
+// Every name goes to the system and comes from it through the wide calls:
+// the folder may be deeper than the old 260-character limit (where the
+// system allows long paths) and may be named in any script.
 std::optional<std::string> WindowsFileSystem::current_directory() {
-  DWORD needed = GetCurrentDirectoryA(0, nullptr);
+  DWORD needed = GetCurrentDirectoryW(0, nullptr);
   if (needed == 0) return std::nullopt;
-  std::string buffer(needed, '\0');
-  DWORD length = GetCurrentDirectoryA(needed, buffer.data());
+  std::wstring buffer(needed, L'\0');
+  DWORD length = GetCurrentDirectoryW(needed, buffer.data());
   if (length == 0 || length >= needed) return std::nullopt;
-  buffer.resize(length);
-  return buffer;
+  return utf8_name(std::wstring_view(buffer.data(), length));
 }
 
 bool WindowsFileSystem::list_current_directory(DirectoryEntryVisitor& visitor) {
-  WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA("*", &found);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(L"*", &found);
   // An empty root folder has not even "." and "..": listed, with no entry.
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   struct SearchEnd {
     HANDLE search;
     ~SearchEnd() { FindClose(search); }
   } end{search};
-  do visitor.entry(found.cFileName);
-  while (FindNextFileA(search, &found));
+  do visitor.entry(utf8_name(found.cFileName));
+  while (FindNextFileW(search, &found));
   return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 std::optional<FileIdentity> WindowsFileSystem::identify(const std::string& name) {
   // No access asked for, only the file's facts: never a sharing conflict.
-  HANDLE handle = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(wide_name(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   bool described = GetFileInformationByHandle(handle, &info) != 0;
@@ -132,7 +131,8 @@ std::optional<FileIdentity> WindowsFileSystem::identify(const std::string& name)
 FileOpen WindowsFileSystem::open_existing(const std::string& name, std::uint32_t access) {
   FileOpen result;
   DWORD share = access == GENERIC_WRITE ? kShareWithReaders : kShareWithOthers;
-  HANDLE handle = CreateFileA(name.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(wide_name(name).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     // A directory cannot be opened as a file at all: access is refused.
     result.failure = last_condition();
@@ -165,7 +165,7 @@ FileOpen WindowsFileSystem::open_for_writing(const std::string& name) {
 
 FileCondition WindowsFileSystem::create_empty(const std::string& name) {
   // CREATE_NEW: a file that appeared meanwhile is never cut by the creation.
-  HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, kShareWithOthers, nullptr, CREATE_NEW,
+  HANDLE handle = CreateFileW(wide_name(name).c_str(), GENERIC_WRITE, kShareWithOthers, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();

@@ -30,6 +30,18 @@ class WindowsFileSystemTest : public ::testing::Test {
   void TearDown() override {
     for (HANDLE held : held_) CloseHandle(held);
     SetCurrentDirectoryA(previous_.c_str());
+    for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder) {
+      WIN32_FIND_DATAW found{};
+      HANDLE search = FindFirstFileW((*folder + L"\\*").c_str(), &found);
+      if (search != INVALID_HANDLE_VALUE) {
+        do {
+          if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileW((*folder + L"\\" + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+      }
+      RemoveDirectoryW(folder->c_str());
+    }
     WIN32_FIND_DATAA found{};
     HANDLE search = FindFirstFileA((folder_ + "\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
@@ -74,8 +86,57 @@ class WindowsFileSystemTest : public ::testing::Test {
     return held;
   }
 
+  // Makes the folders `names`, each inside the one before, from the current
+  // folder on, and makes the last one current; removed again at the end of
+  // the test, innermost first. Returns the new current folder's path.
+  std::wstring enter_folders(const std::vector<std::wstring>& names) {
+    std::wstring path = wide_folder();
+    for (const std::wstring& name : names) {
+      path += L"\\" + name;
+      if (!CreateDirectoryW(path.c_str(), nullptr)) {
+        ADD_FAILURE() << "cannot make a folder, error " << GetLastError();
+        return {};
+      }
+      made_.push_back(path);
+    }
+    EXPECT_TRUE(SetCurrentDirectoryW(path.c_str())) << "error " << GetLastError();
+    return path;
+  }
+
+  // The test's folder (a temporary one, plain ASCII) as UTF-16.
+  std::wstring wide_folder() const {
+    std::wstring wide;
+    for (char c : folder_) wide.push_back(static_cast<wchar_t>(c));
+    return wide;
+  }
+
+  // Writes `bytes` to the file `name` of the current folder, through the
+  // system's wide calls, and reads it back.
+  static bool write_wide(const std::wstring& name, const std::string& bytes) {
+    HANDLE file =
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return written == bytes.size();
+  }
+
+  static std::string read_wide(const std::wstring& name) {
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes(4096, '\0');
+    DWORD count = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
+    CloseHandle(file);
+    bytes.resize(count);
+    return bytes;
+  }
+
   WindowsFileSystem files_;
   std::string folder_;
+  std::vector<std::wstring> made_;  // folders made by enter_folders(), outermost first
   std::string previous_;
   std::vector<HANDLE> held_;
 };
@@ -216,6 +277,75 @@ TEST_F(WindowsFileSystemTest, HandlesAreGivenBackOnClose) {
   FileOpen second = files_.open_for_reading("DEFS.CON");
   EXPECT_EQ(second.handle, first.handle);
   files_.close(second.handle);
+}
+
+// A current folder deeper than the old limit of 260 characters: it is told
+// whole, and DEFS.CON and NAMES.H are found in it, opened, read and written.
+TEST_F(WindowsFileSystemTest, FilesAreFoundAndOpenedInAFolderDeeperThan260Characters) {
+  std::wstring deep = enter_folders({std::wstring(100, L'a'), std::wstring(100, L'b'), std::wstring(100, L'c')});
+  ASSERT_GT(deep.size(), 300u);
+  ASSERT_TRUE(write_wide(L"defs.con", "define A 1\r\n"));
+  std::optional<std::string> directory = files_.current_directory();
+  ASSERT_TRUE(directory.has_value()) << "the folder could not be told";
+  EXPECT_EQ(*directory,
+            folder_ + "\\" + std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\" + std::string(100, 'c'));
+
+  struct Names final : DirectoryEntryVisitor {
+    std::vector<std::string> seen;
+    void entry(std::string_view name) override { seen.emplace_back(name); }
+  } names;
+  EXPECT_TRUE(files_.list_current_directory(names));
+  EXPECT_NE(std::find(names.seen.begin(), names.seen.end(), "defs.con"), names.seen.end());
+  FileOpen definitions = files_.open_for_reading("defs.con");
+  ASSERT_TRUE(definitions.ok()) << condition_name(definitions.failure);
+  std::uint8_t block[512];
+  EXPECT_EQ(files_.read_block(definitions.handle, block).count, 12u);
+
+  EXPECT_EQ(files_.open_for_writing("NAMES.H").failure, FileCondition::kFileMissing);
+  EXPECT_EQ(files_.create_empty("NAMES.H"), FileCondition::kNone);
+  FileOpen output = files_.open_for_writing("NAMES.H");
+  ASSERT_TRUE(output.ok()) << condition_name(output.failure);
+  EXPECT_FALSE(same_file(output.identity, definitions.identity));
+  const std::string line = "#define A 1\r\n";
+  files_.write_block(output.handle, std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+  EXPECT_EQ(files_.close(output.handle), FileCondition::kNone);
+  EXPECT_EQ(files_.close(definitions.handle), FileCondition::kNone);
+  EXPECT_EQ(read_wide(deep + L"\\NAMES.H"), line);
+}
+
+// Folders and files named in scripts beyond any one code page: the folder
+// is told in UTF-8, and a file listed under its UTF-8 name opens by it.
+TEST_F(WindowsFileSystemTest, NamesInAnyScriptAreToldAndTakenInUtf8) {
+  struct Case {
+    const wchar_t* wide;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {L"\u0394\u03b5\u03bb\u03c4\u03b1", "\xce\x94\xce\xb5\xce\xbb\xcf\x84\xce\xb1"},  // Greek
+      {L"\u65e5\u672c\u8a9e", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"},                  // Japanese
+      {L"mod \U0001F3AE", "mod \xf0\x9f\x8e\xae"},  // a character outside the 16-bit plane
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    enter_folders({c.wide});
+    std::optional<std::string> directory = files_.current_directory();
+    ASSERT_TRUE(directory.has_value());
+    EXPECT_EQ(*directory, folder_ + "\\" + c.utf8);
+
+    std::wstring file = std::wstring(c.wide) + L".CON";
+    ASSERT_TRUE(write_wide(file, "x"));
+    struct Names final : DirectoryEntryVisitor {
+      std::vector<std::string> seen;
+      void entry(std::string_view name) override { seen.emplace_back(name); }
+    } names;
+    EXPECT_TRUE(files_.list_current_directory(names));
+    std::string listed = std::string(c.utf8) + ".CON";
+    EXPECT_NE(std::find(names.seen.begin(), names.seen.end(), listed), names.seen.end());
+    EXPECT_TRUE(files_.identify(listed).has_value());
+    FileOpen opened = files_.open_for_reading(listed);
+    ASSERT_TRUE(opened.ok()) << condition_name(opened.failure);
+    files_.close(opened.handle);
+  }
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ constexpr int kIbmEnhancedKeyboard = 4;  // the 101/102-key keyboard
 constexpr DWORD kCookedInputModes = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                     ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
 
-HANDLE open_console(const char* name) {
-  HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+HANDLE open_console(const wchar_t* name) {
+  HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
@@ -120,6 +120,22 @@ std::terminate_handler terminate_before = nullptr;
   std::abort();
 }
 
+// Whether the console is a window that the system opened for this program
+// alone and closes the moment it ends: no other process is attached to it
+// (a command shell that started the program is), and it has a title. Wine
+// gives a program started from a Linux terminal a console of its own too,
+// but no key typed on that terminal reaches it; that console has no title,
+// where a console window opened for a program (from Explorer, a shortcut,
+// `start`) carries the program's path as its title.
+bool console_of_its_own() {
+  DWORD processes[2] = {};
+  if (GetConsoleProcessList(processes, 2) != 1) return false;
+  // A title is at most 64 KB; a buffer that holds it whole is answered on
+  // every version of the console.
+  std::vector<wchar_t> title(32768, L'\0');
+  return GetConsoleTitleW(title.data(), static_cast<DWORD>(title.size())) != 0;
+}
+
 }  // namespace
 
 WindowsTerminal::~WindowsTerminal() {
@@ -138,7 +154,7 @@ void WindowsTerminal::start() {
 }
 
 void WindowsTerminal::start_screen() {
-  output_ = open_console("CONOUT$");
+  output_ = open_console(L"CONOUT$");
   if (output_ == nullptr) return;
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(output_, &info)) return;
@@ -162,7 +178,7 @@ void WindowsTerminal::start_screen() {
 }
 
 void WindowsTerminal::start_keyboard() {
-  input_ = open_console("CONIN$");
+  input_ = open_console(L"CONIN$");
   if (input_ == nullptr) return;
   DWORD mode = 0;
   if (!GetConsoleMode(input_, &mode)) return;
@@ -279,6 +295,20 @@ void WindowsTerminal::put_back() {
     std::set_terminate(terminate_before);
     console_owner = nullptr;
   }
+}
+
+// The keys come as records for the wait, Ctrl+C among them; the wait is
+// the key prompt's: typed-ahead keys are thrown away first, so that the key
+// taken is the one that ended the wait.
+void WindowsTerminal::hold_own_window(std::string_view text) {
+  if (!keys_ || output_ == nullptr || !console_of_its_own()) return;
+  write_all(output_, text);
+  SetConsoleMode(input_, static_cast<DWORD>(saved_input_mode_) & ~kCookedInputModes);
+  keys_->discard_typed_ahead();
+  keys_->wait_for_key_press();
+  keys_->take_key();
+  write_all(output_, "\r\n");
+  SetConsoleMode(input_, static_cast<DWORD>(saved_input_mode_));
 }
 
 void WindowsTerminal::restore_console() {

@@ -36,6 +36,7 @@ class WindowsTerminal final : public Screen, public Keyboard, public TerminalSes
   void wait_and_discard_one_key() override;
   void show_notice(std::string_view line) override;
   void put_back() override;
+  void hold_own_window(std::string_view text) override;
 
   // The console's input modes and cursor as start() found them, without
   // the keys going back: for the ends that leave no time for more.
