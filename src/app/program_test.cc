@@ -159,6 +159,37 @@ TEST(ProgramTest, OwnConsoleWindowStaysOnlyAfterAConversionWithTheKeyPrompt) {
   }
 }
 
+// The warning about line ends comes in a window of the program's own before
+// the window's last line, and the window then stays after an error too, so
+// that the warning can be read once the exit prompt's key is in.
+TEST(ProgramTest, OwnConsoleWindowStaysAfterTheLineEndWarningAlsoAfterAnError) {
+  struct Case {
+    const char* what;
+    std::size_t disk_space;  // 0: no limit
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {"conversion", 0, 0},
+      {"disk full at the last write-out", 20, 61},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryProgram program;
+    program.files.add_file("DEFS.CON", "define A 1\ndefine B 2\n");
+    if (c.disk_space != 0) program.files.limit_space(c.disk_space);
+    program.use_console(kKeyA);
+    program.terminal.own_window = true;
+    EXPECT_EQ(program.run(), c.exit_code);
+    const std::vector<std::string> end = {
+        "terminal: put back",
+        "stderr: " + std::string(text::kBareLineFeedWarning),
+        "terminal: hold the window with " + std::string(text::kCloseWindow),
+        "system: put back settings",
+    };
+    EXPECT_EQ(program.log.from("terminal: put back"), end);
+  }
+}
+
 TEST(ProgramTest, FailureWhileClosingAfterAnErrorGivesASecondReportAtTheSameLocation) {
   for (bool console : {false, true}) {
     SCOPED_TRACE(console ? "console" : "redirected");
