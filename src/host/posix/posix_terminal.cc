@@ -1,6 +1,5 @@
 #include "host/posix/posix_terminal.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -9,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 
 #include "host/posix/interrupted_calls.h"
 #include "host/posix/process_terminal.h"
+#include "host/posix/terminal_readiness.h"
 
 namespace korvidal::host::posix {
 using keys::AnswersInTime;
@@ -112,26 +111,24 @@ class TerminalInputQueue final : public TerminalByteSource {
   }
 
  private:
-  static bool hung_up(const pollfd& watch) { return (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
-
-  // With nothing queued the wait sleeps in poll until input comes; with
-  // bytes queued poll would return at once, so the count is looked at
+  // With nothing queued the wait sleeps until input comes; with bytes
+  // queued the terminal is readable at once, so the count is looked at
   // every few milliseconds. Nothing when a signal interrupted the sleep.
   std::optional<Arrival> wait_in_foreground(std::size_t queued, int milliseconds) {
     if (queued == 0) {
-      pollfd watch{fd_, POLLIN, 0};
-      int ready = ::poll(&watch, 1, milliseconds);
-      if (ready < 0 && errno == EINTR) return std::nullopt;
-      if (ready <= 0) return Arrival::kTimedOut;
-      return hung_up(watch) ? Arrival::kGone : Arrival::kMore;
+      switch (wait_until_readable(fd_, milliseconds)) {
+        case Readiness::kReadable: return Arrival::kMore;
+        case Readiness::kHungUp: return Arrival::kGone;
+        case Readiness::kTimedOut: return Arrival::kTimedOut;
+        case Readiness::kInterrupted: return std::nullopt;
+      }
     }
     std::int64_t deadline = milliseconds_now() + milliseconds;
     for (;;) {
       timespec pause{0, kPendingLookNanoseconds};
       ::nanosleep(&pause, nullptr);
       if (!in_foreground_of(fd_)) return std::nullopt;
-      pollfd watch{fd_, POLLIN, 0};
-      if (::poll(&watch, 1, 0) > 0 && hung_up(watch)) return Arrival::kGone;
+      if (wait_until_readable(fd_, 0) == Readiness::kHungUp) return Arrival::kGone;
       if (bytes_queued() > queued) return Arrival::kMore;
       if (milliseconds >= 0 && milliseconds_now() >= deadline) return Arrival::kTimedOut;
     }
