@@ -24,8 +24,9 @@
 //   give_back_signals(), last of all.
 // - A signal whose default action ends the process (SIGTERM, SIGHUP,
 //   SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,
-//   SIGPOLL where the system has it, and the crash signals SIGSEGV, SIGBUS,
-//   SIGFPE, SIGILL, SIGABRT, SIGTRAP): put_back(), then the process ends by
+//   where the system has them SIGPOLL, SIGEMT (macOS), SIGSTKFLT and SIGPWR
+//   (Linux), and the crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+//   SIGABRT, SIGTRAP): put_back(), then the process ends by
 //   the same signal with its default action, so the status is that of the
 //   signal and a crash still dumps core. The handlers run on a stack of
 //   their own, for a crash by stack overflow.
@@ -140,7 +141,7 @@ class ProcessTerminal {
   void continued();
   [[noreturn]] void terminate_after_put_back();
 
-  static constexpr std::size_t kDispositions = 24;
+  static constexpr std::size_t kDispositions = 32;
 
  private:
   // A sequence kept ready for a signal handler.
