@@ -27,6 +27,12 @@ elseif(KORVIDAL_ARCHIVE_PLATFORM)
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGE_FILE_NAME korvidal-${PROJECT_VERSION}-${KORVIDAL_ARCHIVE_PLATFORM})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # A macOS program stays as the linker made it: Zig's linker writes no
+  # debug information into it, and the arm64 one carries a signature over
+  # its bytes, which a strip would have to make anew.
+  if(APPLE)
+    set(CPACK_STRIP_FILES OFF)
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -26,13 +26,17 @@
 #
 # Each archive (korvidal-VERSION-PLATFORM.tar.gz): one folder of that name
 # holding exactly the program, korvidal.1, README.md with the pages it links
-# to, LICENSE and CHANGELOG, the texts the repository's; the program stripped
-# and built for the platform. A static Linux program (linux-x86_64,
-# linux-arm64) must name no loader and no library, and converts the example
+# to, LICENSE and CHANGELOG, the texts the repository's; the program built
+# for the platform. A static Linux program (linux-x86_64, linux-arm64) is
+# stripped, must name no loader and no library, and converts the example
 # where no library is: the x86-64 one in a root holding only the program and
 # DEFS.CON, entered with chroot (as root; skipped otherwise), the arm64 one
 # under qemu-aarch64, not given the target's libraries, in a folder holding
-# only the program and DEFS.CON.
+# only the program and DEFS.CON. A macOS program (macos-arm64, macos-x86_64)
+# is read, never run: a 64-bit Mach-O program for its processor, for macOS
+# 11 and later, needing only the system's library; the arm64 one carries an
+# ad-hoc code signature whose page hashes match its bytes
+# (check_code_signature.py).
 #
 # Every conversion must write the expected NAMES.H and the expected messages.
 # Exits non-zero when any check fails.
@@ -489,6 +493,16 @@ platform_elf_header() {
   esac
 }
 
+# What `llvm-objdump --macho --private-header` says of a macOS program for
+# each platform: its processor and that it is a program (not a library).
+platform_macho_header() {
+  case $1 in
+    macos-arm64) echo "ARM64 EXECUTE" ;;
+    macos-x86_64) echo "X86_64 EXECUTE" ;;
+    *) echo unknown ;;
+  esac
+}
+
 # convert_alone LABEL PROGRAM HOW: PROGRAM converts the example in a folder
 # holding nothing but the program (as korvidal) and DEFS.CON, with an empty
 # environment: HOW is "chroot" (the folder is the root the program runs in)
@@ -617,7 +631,39 @@ check_archive() {
         echo "skipped: the conversion by the $platform program: nothing here runs it (for arm64, qemu-user)"
       fi
       ;;
-    # The macOS programs' checks go here.
+    # A macOS program is read, never run: nothing here runs one.
+    macos-arm64 | macos-x86_64)
+      header=$(llvm-objdump --macho --private-header "$program" | awk '$1 == "MH_MAGIC_64" { print $2, $5 }')
+      if [ "$header" = "$(platform_macho_header "$platform")" ]; then
+        pass "korvidal is a program for $platform ($header)"
+      else
+        fail "korvidal is '$header', not a program for $platform"
+      fi
+      llvm-objdump --macho --private-headers "$program" >"$scratch/load-commands"
+      if awk '$1 == "platform" { p = $2 } $1 == "minos" { m = $2 } END { exit !(p == "macos" && m == "11.0") }' \
+         "$scratch/load-commands"; then
+        pass "korvidal is built for macOS 11.0 and later"
+      else
+        fail "korvidal names no macOS 11.0 build version"
+      fi
+      awk '$1 == "cmd" { command = $2 } $1 == "name" && command == "LC_LOAD_DYLIB" { print $2 }' \
+        "$scratch/load-commands" >"$scratch/libraries"
+      if [ "$(cat "$scratch/libraries")" = /usr/lib/libSystem.B.dylib ]; then
+        pass "korvidal needs only the system's library (libSystem)"
+      else
+        fail "korvidal needs libraries besides libSystem: $(tr '\n' ' ' <"$scratch/libraries")"
+      fi
+      # Apple Silicon runs no program without a signature.
+      if [ "$platform" = macos-arm64 ]; then
+        if grep -q 'cmd LC_CODE_SIGNATURE' "$scratch/load-commands" \
+           && python3 "$root/tests/packaging/check_code_signature.py" "$program"; then
+          pass "korvidal carries an ad-hoc code signature that matches its bytes"
+        else
+          fail "korvidal carries no valid code signature"
+        fi
+      fi
+      echo "skipped: the conversion by the $platform program: nothing here runs a macOS program"
+      ;;
     *)
       fail "no check of a program for $platform"
       ;;
