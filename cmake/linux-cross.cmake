@@ -20,10 +20,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # qemu-user finds the target's loader and libraries under the sysroot (-L).
+# A static build (KORVIDAL_STATIC) needs neither, and runs without -L, so
+# that every test shows the programs run with no library of the target.
 if(KORVIDAL_CROSS_QEMU AND NOT KORVIDAL_CROSS_RUNS_HERE)
   set(KORVIDAL_CROSS_RUN_PACKAGES qemu-user)
   find_program(KORVIDAL_QEMU_PROGRAM ${KORVIDAL_CROSS_QEMU})
-  if(KORVIDAL_QEMU_PROGRAM)
+  if(KORVIDAL_QEMU_PROGRAM AND KORVIDAL_STATIC)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVIDAL_QEMU_PROGRAM})
+  elseif(KORVIDAL_QEMU_PROGRAM)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVIDAL_QEMU_PROGRAM} -L ${KORVIDAL_CROSS_SYSROOT})
   endif()
 endif()

@@ -2,8 +2,10 @@
 # korvidal_<version>_<architecture>.deb on Linux (installed under /usr, the
 # program stripped, its library dependencies worked out by dpkg-shlibdeps;
 # amd64 natively, arm64, s390x or i386 from a cross preset) and
-# korvidal-<version>-win64.zip for the Windows build (everything at the top
-# of one folder of that name).
+# korvidal-<version>-win64.zip for the Windows build, and with
+# KORVIDAL_ARCHIVE_PLATFORM set (a static Linux build, macOS)
+# korvidal-<version>-<platform>.tar.gz (each everything at the top of one
+# folder of that name).
 set(KORVIDAL_PACKAGE_MAINTAINER "The KORVIDAL developers <korvidal@example.org>" CACHE STRING
   "Maintainer field of the Debian package")
 
@@ -21,6 +23,16 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME korvidal-${PROJECT_VERSION}-win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+elseif(KORVIDAL_ARCHIVE_PLATFORM)
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_PACKAGE_FILE_NAME korvidal-${PROJECT_VERSION}-${KORVIDAL_ARCHIVE_PLATFORM})
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # A macOS program stays as the linker made it: Zig's linker writes no
+  # debug information into it, and the arm64 one carries a signature over
+  # its bytes, which a strip would have to make anew.
+  if(APPLE)
+    set(CPACK_STRIP_FILES OFF)
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

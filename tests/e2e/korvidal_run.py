@@ -27,6 +27,7 @@ import select
 import shutil
 import signal
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
@@ -207,6 +208,31 @@ def smallest_address_space(works, low, high, step):
         else:
             low = middle
     return high
+
+
+# Program header types of an ELF file: a dynamic section, the loader's name.
+PT_DYNAMIC = 2
+PT_INTERP = 3
+
+
+def elf_segment_types(path):
+    """The types of the program headers of the 64-bit ELF file at path."""
+    with open(path, "rb") as f:
+        image = f.read()
+    if image[:4] != b"\x7fELF" or image[4] != 2:
+        raise AssertionError("%s is not a 64-bit ELF file" % path)
+    order = "<" if image[5] == 1 else ">"
+    table, = struct.unpack_from(order + "Q", image, 0x20)
+    entry_size, count = struct.unpack_from(order + "HH", image, 0x36)
+    return [struct.unpack_from(order + "I", image, table + i * entry_size)[0] for i in range(count)]
+
+
+def statically_linked(path):
+    """Whether the ELF program at path starts without a dynamic loader."""
+    with open(path, "rb") as f:
+        if f.read(5) != b"\x7fELF\x02":
+            return False
+    return PT_INTERP not in elf_segment_types(path)
 
 
 _sanitized = None

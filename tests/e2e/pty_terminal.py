@@ -18,7 +18,7 @@ import termios
 import time
 import unittest
 
-from tests.e2e.tmux_session import DEADLINE_SECONDS, PROMPT_LINE, korvidal_binary
+from tests.e2e.tmux_session import DEADLINE_SECONDS, KEY_WAIT_FUNCTIONS, PROMPT_LINE, korvidal_binary
 
 # What the program asks at start-up: the cursor position, whether the cursor
 # is shown, and the device attributes, in this order.
@@ -219,7 +219,7 @@ class PtyTestCase(unittest.TestCase):
         try:
             with open("/proc/%d/wchan" % self.program.pid) as wchan:
                 name = wchan.read()
-                return "poll" in name or "nanosleep" in name
+                return any(function in name for function in KEY_WAIT_FUNCTIONS + ("nanosleep",))
         except OSError:
             return False
 

@@ -2,14 +2,17 @@
 ends with its report of 7 "Out of memory" or 14 "Out of string space", or
 is refused by the loader before it starts; it never aborts. The limit is
 tried in small steps from just below the smallest one the loader accepts
-to well above it."""
+to well above it. A statically linked program has no loader: below the
+smallest limit its C library's start-up dies instead, before the program's
+first line."""
 
+import signal
 import unittest
 
 from tests.e2e.korvidal_run import (
     COMPLETED, ERROR_NUMBERS, FILE_NOT_FOUND, OPENING_DEFS_SHOWN, OUT_OF_MEMORY, OUT_OF_STRING_SPACE,
-    KorvidalTestCase, address_space_limit, emulator, lines, make_folder, parse_reports, run_program,
-    sanitizer_build, smallest_address_space, write_file)
+    KorvidalTestCase, address_space_limit, binary, emulator, lines, make_folder, parse_reports,
+    run_program, sanitizer_build, smallest_address_space, statically_linked, write_file)
 
 STEP = 4 * 1024
 BELOW = 64 * 1024       # tried below the smallest limit the loader accepts
@@ -27,6 +30,13 @@ def loader_refused(run):
             and run.stderr.count(b"\n") == 1)
 
 
+def start_up_died(run):
+    """Whether the C library's start-up in a statically linked program gave
+    up before the program ran. Its error path there needs memory too and
+    ends the process by SIGSEGV, having written nothing."""
+    return run.exit_code == -signal.SIGSEGV and run.stdout == b"" and run.stderr == b""
+
+
 class AddressLimitTest(KorvidalTestCase):
 
     def setUp(self):
@@ -35,6 +45,7 @@ class AddressLimitTest(KorvidalTestCase):
         if emulator():
             self.skipTest("the limit would bind the emulator (%s) as well as the program, and the "
                           "emulator's own failures are not the program's" % emulator())
+        self.static = statically_linked(binary())
 
     def run_limited(self, folder, limit):
         return run_program(folder, preexec_fn=address_space_limit(limit))
@@ -46,9 +57,13 @@ class AddressLimitTest(KorvidalTestCase):
         return smallest_address_space(lambda limit: self.run_limited(folder, limit).stdout != b"",
                                       256 * 1024, 256 * 1024 * 1024, STEP)
 
-    def assertAcceptableEnd(self, run, limit, shown_prefixes, is_normal_end):
+    def assertAcceptableEnd(self, run, limit, smallest, shown_prefixes, is_normal_end):
         where = "limit %d KiB: exit %d, %r %r" % (limit // 1024, run.exit_code, run.stdout[-80:], run.stderr[:120])
         self.assertNotIn(b"terminate called", run.stderr, where)
+        # Only a static program below the smallest limit may die before its
+        # first line; at the smallest limit and above it has started.
+        if self.static and limit < smallest and start_up_died(run):
+            return "refused"
         self.assertGreaterEqual(run.exit_code, 0, where)  # no signal, SIGABRT included
         if loader_refused(run):
             self.assertEqual(run.stdout, b"", where)
@@ -74,8 +89,8 @@ class AddressLimitTest(KorvidalTestCase):
         shown_prefixes = [lines(*shown_normally[:n]) for n in range(len(shown_normally) + 1)]
         seen = set()
         for limit in range(smallest - BELOW, smallest + ABOVE, STEP):
-            seen.add(self.assertAcceptableEnd(self.run_limited(folder, limit), limit, shown_prefixes,
-                                              is_normal_end))
+            run = self.run_limited(folder, limit)
+            seen.add(self.assertAcceptableEnd(run, limit, smallest, shown_prefixes, is_normal_end))
         # The steps cross from the loader's refusal to runs that end as they
         # would without a limit.
         self.assertIn("refused", seen)

@@ -35,7 +35,7 @@ class ExitPromptTest(TerminalTestCase):
         start_and_press_a_key(self, session, HIT_ANY_KEY)
         # A key typed during the pause is thrown away and does not end it.
         session.send_keys("b")
-        session.wait_for(lambda: session.program_sleeps_in("poll"), "the wait after the pause")
+        session.wait_for(session.program_blocks_for_a_key, "the wait after the pause")
         screen = session.screen()
         self.assertEqual(screen[2:7], ["", OPENING_DEFS, "", screen[5], ""])
         self.assertRegex(screen[5], FILE_NOT_FOUND_REPORT)
@@ -67,7 +67,7 @@ class ExitPromptTest(TerminalTestCase):
         self.assertEqual(session.cursor(), (len(HIT_ANY_KEY) + 1, 8, False))
         report_cells = cells_with_colours(session.screen_with_colours())[4]
         self.assertEqual({(fg, bg) for _, fg, bg in report_cells}, {(39, 49)})
-        session.wait_for(lambda: session.program_sleeps_in("poll"), "the wait after the pause")
+        session.wait_for(session.program_blocks_for_a_key, "the wait after the pause")
         session.send_keys("b")
         session.wait_for_shell()
         self.assertEqual(session.screen()[-3:], ["", HIT_ANY_KEY, PROMPT.rstrip()])
@@ -246,10 +246,10 @@ class StopAndContinueTest(TerminalTestCase):
         # (where it stops, what the program waits in then, what ends the
         # wait after fg, the rows from the job's echo by fg on)
         cases = [
-            ("at the prompt", "poll", "key", ["./korvidal", "", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1,
+            ("at the prompt", "key wait", "key", ["./korvidal", "", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1,
                                               CLOSING_2, PROMPT.rstrip()]),
             ("during the conversion", "pipe", "feed", ["./korvidal", CLOSING_1, CLOSING_2, PROMPT.rstrip()]),
-            ("at the exit prompt", "poll", "key", ["./korvidal", "", PROMPT.rstrip()]),
+            ("at the exit prompt", "key wait", "key", ["./korvidal", "", PROMPT.rstrip()]),
         ]
         os.symlink(korvidal_binary(), self.path("korvidal"))
         for where, waits_in, go_on, rows_after in cases:
@@ -268,7 +268,12 @@ class StopAndContinueTest(TerminalTestCase):
                 if where != "at the prompt":
                     session.send_keys("a")
                     session.wait_for_text(CONVERTING if where == "during the conversion" else HIT_ANY_KEY)
-                session.wait_for(lambda: session.program_sleeps_in(waits_in), "the program to wait")
+                def blocked():
+                    if waits_in == "key wait":
+                        return session.program_blocks_for_a_key()
+                    return session.program_sleeps_in(waits_in)
+
+                session.wait_for(blocked, "the program to wait")
                 # The shell writes its notice of the stop on the row after the
                 # cursor's.
                 stopped = session.cursor()[1]
@@ -278,7 +283,7 @@ class StopAndContinueTest(TerminalTestCase):
                 session.run_command("seq 1 3")
                 session.wait_for(lambda: session.prompt_at_cursor() and "3" in session.screen(), "the shell's output")
                 session.run_command("fg")
-                session.wait_for(lambda: not session.program_stopped() and session.program_sleeps_in(waits_in),
+                session.wait_for(lambda: not session.program_stopped() and blocked(),
                                  "the program to go on waiting")
                 if go_on == "feed":
                     os.write(feed, b"define A 1\r\n")

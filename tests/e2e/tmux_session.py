@@ -213,10 +213,15 @@ class TmuxSession:
                               text=True, timeout=30, check=True)
         return done.stdout.strip()
 
+    def program_blocks_for_a_key(self):
+        """Blocked in the key wait's poll, or select in a build whose key
+        wait is the macOS one (KORVIDAL_SELECT_KEY_WAIT)."""
+        return any(self.program_sleeps_in(name) for name in KEY_WAIT_FUNCTIONS)
+
     def program_waits(self):
-        """Blocked in poll, or between looks at the terminal's queue while
-        keys are pending."""
-        return self.program_sleeps_in("poll") or self.program_sleeps_in("nanosleep")
+        """Blocked in the key wait, or between looks at the terminal's queue
+        while keys are pending."""
+        return self.program_blocks_for_a_key() or self.program_sleeps_in("nanosleep")
 
     def program_sleeps_in(self, kernel_function):
         """Whether the program is blocked in a kernel function such as poll."""
@@ -229,6 +234,10 @@ class TmuxSession:
         except OSError:
             return False
 
+
+# What the kernel names (/proc/PID/wchan) while the key wait blocks:
+# do_sys_poll, or do_select where the wait uses select().
+KEY_WAIT_FUNCTIONS = ("poll", "select")
 
 # Clear the screen and put the cursor at the top left, without terminfo.
 CLEAR = r"printf '\033[H\033[2J'"

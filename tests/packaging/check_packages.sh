@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Checks the packages as a user gets them.
 #
-#   tests/packaging/check_packages.sh [--no-wine] DEB... ZIP
+#   tests/packaging/check_packages.sh [--no-wine] PACKAGE...
+#
+# Each PACKAGE is a Debian package (.deb), the Windows zip (.zip) or an
+# archive for one platform (.tar.gz); all must carry the same version.
 #
 # Each Debian package (korvidal_VERSION_ARCHITECTURE.deb: amd64, and arm64,
 # s390x or i386 from the cross presets): its metadata and architecture, its
@@ -21,6 +24,20 @@
 # its example by its korvidal.exe under Wine (in a Wine prefix of its own,
 # removed at the end; --no-wine leaves that run out).
 #
+# Each archive (korvidal-VERSION-PLATFORM.tar.gz): one folder of that name
+# holding exactly the program, korvidal.1, README.md with the pages it links
+# to, LICENSE and CHANGELOG, the texts the repository's; the program built
+# for the platform. A static Linux program (linux-x86_64, linux-arm64) is
+# stripped, must name no loader and no library, and converts the example
+# where no library is: the x86-64 one in a root holding only the program and
+# DEFS.CON, entered with chroot (as root; skipped otherwise), the arm64 one
+# under qemu-aarch64, not given the target's libraries, in a folder holding
+# only the program and DEFS.CON. A macOS program (macos-arm64, macos-x86_64)
+# is read, never run: a 64-bit Mach-O program for its processor, for macOS
+# 11 and later, needing only the system's library; the arm64 one carries an
+# ad-hoc code signature whose page hashes match its bytes
+# (check_code_signature.py).
+#
 # Every conversion must write the expected NAMES.H and the expected messages.
 # Exits non-zero when any check fails.
 set -euo pipefail
@@ -31,17 +48,28 @@ if [ "${1:-}" = --no-wine ]; then
   run_wine=no
   shift
 fi
-if [ $# -lt 2 ]; then
-  echo "usage: $0 [--no-wine] korvidal_VERSION_ARCHITECTURE.deb... korvidal-VERSION-win64.zip" >&2
+if [ $# -lt 1 ]; then
+  echo "usage: $0 [--no-wine] korvidal_VERSION_ARCHITECTURE.deb... korvidal-VERSION-win64.zip" \
+    "korvidal-VERSION-PLATFORM.tar.gz..." >&2
   exit 2
 fi
 debs=()
-while [ $# -gt 1 ]; do
-  debs+=("$(realpath "$1")")
-  shift
+zips=()
+archives=()
+for package in "$@"; do
+  case $package in
+    *.deb) debs+=("$(realpath "$package")") ;;
+    *.zip) zips+=("$(realpath "$package")") ;;
+    *.tar.gz) archives+=("$(realpath "$package")") ;;
+    *) echo "$package: not a .deb, .zip or .tar.gz" >&2; exit 2 ;;
+  esac
 done
-zip=$(realpath "$1")
-version=$(dpkg-deb -f "${debs[0]}" Version)
+# The version: the project's, from the top CMakeLists.txt.
+version=$(sed -n 's/^project(korvidal VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+if [ -z "$version" ]; then
+  echo "no version in $root/CMakeLists.txt" >&2
+  exit 2
+fi
 
 failures=0
 fail() {
@@ -165,7 +193,7 @@ check_deb() {
   echo "== $(basename "$deb") =="
   architecture=$(dpkg-deb -f "$deb" Architecture)
   if [ "$(dpkg-deb -f "$deb" Version)" != "$version" ]; then
-    fail "version $(dpkg-deb -f "$deb" Version) is not $version, the other packages' version"
+    fail "version $(dpkg-deb -f "$deb" Version) is not $version, the project's version"
   fi
   if [ "$(basename "$deb")" = "korvidal_${version}_${architecture}.deb" ]; then
     pass "file name names version $version and architecture $architecture"
@@ -309,16 +337,20 @@ for deb in "${debs[@]}"; do
 done
 
 # ---- the Windows zip ----
-echo "== $(basename "$zip") =="
-top=korvidal-${version}-win64
-if [ "$(basename "$zip")" = "$top.zip" ]; then
-  pass "file name names version $version"
-else
-  fail "file name $(basename "$zip") is not $top.zip"
-fi
-unzip -l "$zip"
-unzip -Z1 "$zip" | sort >"$scratch/zip-files"
-sort >"$scratch/zip-expected" <<EOF
+
+# check_zip ZIP
+check_zip() {
+  local zip=$1 top unpacked exe objdump_program header_version needed_version
+  echo "== $(basename "$zip") =="
+  top=korvidal-${version}-win64
+  if [ "$(basename "$zip")" = "$top.zip" ]; then
+    pass "file name names version $version"
+  else
+    fail "file name $(basename "$zip") is not $top.zip"
+  fi
+  unzip -l "$zip"
+  unzip -Z1 "$zip" | sort >"$scratch/zip-files"
+  sort >"$scratch/zip-expected" <<EOF
 $top/CHANGELOG.txt
 $top/LICENSE.txt
 $top/README.txt
@@ -326,45 +358,45 @@ $top/example/
 $top/example/DEFS.CON
 $top/korvidal.exe
 EOF
-same_file_list "the zip" "$scratch/zip-expected" "$scratch/zip-files"
+  same_file_list "the zip" "$scratch/zip-expected" "$scratch/zip-files"
 
-mkdir "$scratch/zip"
-unzip -q "$zip" -d "$scratch/zip"
-unpacked=$scratch/zip/$top
-# name_as_windows_text NAME SOURCE: NAME in the zip is SOURCE with CR LF line ends.
-name_as_windows_text() {
-  local file=$unpacked/$1
-  if [ ! -f "$file" ]; then
-    return
-  elif [ "$(grep -c $'\r$' "$file")" -ne "$(wc -l <"$file")" ] || [ "$(wc -l <"$file")" -eq 0 ]; then
-    fail "$1 has line ends that are not CR LF"
-  elif ! sed 's/\r$//' "$file" | cmp -s - "$2"; then
-    fail "$1 is not $(basename "$2") of the repository"
+  mkdir "$scratch/zip"
+  unzip -q "$zip" -d "$scratch/zip"
+  unpacked=$scratch/zip/$top
+  # name_as_windows_text NAME SOURCE: NAME in the zip is SOURCE with CR LF line ends.
+  name_as_windows_text() {
+    local file=$unpacked/$1
+    if [ ! -f "$file" ]; then
+      return
+    elif [ "$(grep -c $'\r$' "$file")" -ne "$(wc -l <"$file")" ] || [ "$(wc -l <"$file")" -eq 0 ]; then
+      fail "$1 has line ends that are not CR LF"
+    elif ! sed 's/\r$//' "$file" | cmp -s - "$2"; then
+      fail "$1 is not $(basename "$2") of the repository"
+    else
+      pass "$1 is $(basename "$2") with CR LF line ends"
+    fi
+  }
+  sed "s/@PROJECT_VERSION@/$version/g" "$root/doc/README-windows.txt" >"$scratch/README-windows.txt"
+  name_as_windows_text README.txt "$scratch/README-windows.txt"
+  name_as_windows_text LICENSE.txt "$root/LICENSE"
+  name_as_windows_text CHANGELOG.txt "$root/doc/changelog"
+  if LC_ALL=C grep -q '[^ -~'$'\r'']' "$unpacked/README.txt"; then
+    fail "README.txt holds bytes that are not printable ASCII (old Notepad would show them wrongly)"
   else
-    pass "$1 is $(basename "$2") with CR LF line ends"
+    pass "README.txt is plain ASCII"
   fi
-}
-sed "s/@PROJECT_VERSION@/$version/g" "$root/doc/README-windows.txt" >"$scratch/README-windows.txt"
-name_as_windows_text README.txt "$scratch/README-windows.txt"
-name_as_windows_text LICENSE.txt "$root/LICENSE"
-name_as_windows_text CHANGELOG.txt "$root/doc/changelog"
-if LC_ALL=C grep -q '[^ -~'$'\r'']' "$unpacked/README.txt"; then
-  fail "README.txt holds bytes that are not printable ASCII (old Notepad would show them wrongly)"
-else
-  pass "README.txt is plain ASCII"
-fi
-if grep -q "korvidal\.exe" "$unpacked/README.txt" && ! grep -Eq 'apt-get|/usr/|\.deb' "$unpacked/README.txt"; then
-  pass "README.txt is written for Windows users"
-else
-  fail "README.txt does not read as the Windows users' README"
-fi
+  if grep -q "korvidal\.exe" "$unpacked/README.txt" && ! grep -Eq 'apt-get|/usr/|\.deb' "$unpacked/README.txt"; then
+    pass "README.txt is written for Windows users"
+  else
+    fail "README.txt does not read as the Windows users' README"
+  fi
 
-# The version resource and the Windows version in korvidal.exe's header.
-exe=$unpacked/korvidal.exe
-objdump_program=$(command -v x86_64-w64-mingw32-objdump || true)
-if ! command -v python3 >/dev/null; then
-  fail "python3 is needed to read the version resource of korvidal.exe"
-elif python3 - "$exe" "$version" <<'PYTHON'
+  # The version resource and the Windows version in korvidal.exe's header.
+  exe=$unpacked/korvidal.exe
+  objdump_program=$(command -v x86_64-w64-mingw32-objdump || true)
+  if ! command -v python3 >/dev/null; then
+    fail "python3 is needed to read the version resource of korvidal.exe"
+  elif python3 - "$exe" "$version" <<'PYTHON'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 version = sys.argv[2]
@@ -397,53 +429,250 @@ for key in ("FileVersion", "ProductVersion"):
 if not string_value("FileDescription"):
     sys.exit("no FileDescription")
 PYTHON
-then
-  pass "korvidal.exe carries version $version (file and product) and a description"
-else
-  fail "korvidal.exe: its version resource does not hold version $version with a description"
-fi
-if [ -z "$objdump_program" ]; then
-  fail "x86_64-w64-mingw32-objdump is needed to read korvidal.exe's header (Debian package binutils-mingw-w64-x86-64)"
-else
-  "$objdump_program" -p "$exe" >"$scratch/exe-headers"
-  header_version=$(awk '$1 == "MajorSubsystemVersion" { major = $2 } $1 == "MinorSubsystemVersion" { minor = $2 }
-                        END { print major "." minor }' "$scratch/exe-headers")
-  # The Windows version each of these functions first came with; any other
-  # import is at least as old as 64-bit Windows (5.2).
-  needed_version=$(awk '
-    BEGIN {
-      first["GetTickCount64"] = 6.0; first["GetFinalPathNameByHandleW"] = 6.0
-      first["GetFileInformationByHandleEx"] = 6.0; first["InitializeSRWLock"] = 6.0
-      first["InitializeConditionVariable"] = 6.0; first["CreateSymbolicLinkW"] = 6.0
-      first["GetCurrentProcessorNumber"] = 6.0; first["InitOnceExecuteOnce"] = 6.0
-      first["GetSystemTimePreciseAsFileTime"] = 6.2; first["WaitOnAddress"] = 6.2
-      first["CreateFile2"] = 6.2; first["SetThreadDescription"] = 10.0
-      needed = 5.2
-    }
-    /DLL Name:/ { in_imports = 1 }
-    in_imports && NF >= 3 && ($NF in first) && first[$NF] > needed { needed = first[$NF] }
-    END { printf "%.1f\n", needed }' "$scratch/exe-headers")
-  if [ "$header_version" = "$needed_version" ]; then
-    pass "korvidal.exe asks for Windows $header_version, as its imports need"
+  then
+    pass "korvidal.exe carries version $version (file and product) and a description"
   else
-    fail "korvidal.exe's header asks for Windows $header_version; its imports need $needed_version"
+    fail "korvidal.exe: its version resource does not hold version $version with a description"
   fi
-fi
-if cmp -s "$unpacked/example/DEFS.CON" "$root/examples/DEFS.CON"; then
-  pass "example/DEFS.CON is the repository's example"
-else
-  fail "example/DEFS.CON is not the repository's example"
-fi
+  if [ -z "$objdump_program" ]; then
+    fail "x86_64-w64-mingw32-objdump is needed to read korvidal.exe's header (Debian package binutils-mingw-w64-x86-64)"
+  else
+    "$objdump_program" -p "$exe" >"$scratch/exe-headers"
+    header_version=$(awk '$1 == "MajorSubsystemVersion" { major = $2 } $1 == "MinorSubsystemVersion" { minor = $2 }
+                          END { print major "." minor }' "$scratch/exe-headers")
+    # The Windows version each of these functions first came with; any other
+    # import is at least as old as 64-bit Windows (5.2).
+    needed_version=$(awk '
+      BEGIN {
+        first["GetTickCount64"] = 6.0; first["GetFinalPathNameByHandleW"] = 6.0
+        first["GetFileInformationByHandleEx"] = 6.0; first["InitializeSRWLock"] = 6.0
+        first["InitializeConditionVariable"] = 6.0; first["CreateSymbolicLinkW"] = 6.0
+        first["GetCurrentProcessorNumber"] = 6.0; first["InitOnceExecuteOnce"] = 6.0
+        first["GetSystemTimePreciseAsFileTime"] = 6.2; first["WaitOnAddress"] = 6.2
+        first["CreateFile2"] = 6.2; first["SetThreadDescription"] = 10.0
+        needed = 5.2
+      }
+      /DLL Name:/ { in_imports = 1 }
+      in_imports && NF >= 3 && ($NF in first) && first[$NF] > needed { needed = first[$NF] }
+      END { printf "%.1f\n", needed }' "$scratch/exe-headers")
+    if [ "$header_version" = "$needed_version" ]; then
+      pass "korvidal.exe asks for Windows $header_version, as its imports need"
+    else
+      fail "korvidal.exe's header asks for Windows $header_version; its imports need $needed_version"
+    fi
+  fi
+  if cmp -s "$unpacked/example/DEFS.CON" "$root/examples/DEFS.CON"; then
+    pass "example/DEFS.CON is the repository's example"
+  else
+    fail "example/DEFS.CON is not the repository's example"
+  fi
 
-if [ "$run_wine" = no ]; then
-  echo "skipped: the run of korvidal.exe under Wine (--no-wine)"
-elif ! command -v wine >/dev/null; then
-  echo "skipped: the run of korvidal.exe under Wine (Wine is not installed)"
-else
-  wine_prefix=$scratch/wine-prefix
-  convert "korvidal.exe of the zip (Wine)" "$unpacked/example/DEFS.CON" \
-    env -u DISPLAY WINEPREFIX="$wine_prefix" "$root/cmake/wine-run.sh" "$unpacked/korvidal.exe"
-fi
+  if [ "$run_wine" = no ]; then
+    echo "skipped: the run of korvidal.exe under Wine (--no-wine)"
+  elif ! command -v wine >/dev/null; then
+    echo "skipped: the run of korvidal.exe under Wine (Wine is not installed)"
+  else
+    wine_prefix=$scratch/wine-prefix
+    convert "korvidal.exe of the zip (Wine)" "$unpacked/example/DEFS.CON" \
+      env -u DISPLAY WINEPREFIX="$wine_prefix" "$root/cmake/wine-run.sh" "$unpacked/korvidal.exe"
+  fi
+}
+
+for zip in "${zips[@]}"; do
+  check_zip "$zip"
+done
+
+# ---- the archives for one platform ----
+
+# What `readelf -h` says of a program for each platform (see elf_header).
+platform_elf_header() {
+  case $1 in
+    linux-x86_64) elf_header amd64 ;;
+    linux-arm64) elf_header arm64 ;;
+    *) echo unknown ;;
+  esac
+}
+
+# What `llvm-objdump --macho --private-header` says of a macOS program for
+# each platform: its processor and that it is a program (not a library).
+platform_macho_header() {
+  case $1 in
+    macos-arm64) echo "ARM64 EXECUTE" ;;
+    macos-x86_64) echo "X86_64 EXECUTE" ;;
+    *) echo unknown ;;
+  esac
+}
+
+# convert_alone LABEL PROGRAM HOW: PROGRAM converts the example in a folder
+# holding nothing but the program (as korvidal) and DEFS.CON, with an empty
+# environment: HOW is "chroot" (the folder is the root the program runs in)
+# or an emulator, started without a folder of the target's libraries.
+convert_alone() {
+  local label=$1 program=$2 how=$3 folder status=0
+  folder=$(mktemp -d "$scratch/alone.XXXXXX")
+  chmod 755 "$folder"
+  cp "$program" "$folder/korvidal"
+  cp "$root/examples/DEFS.CON" "$folder/DEFS.CON"
+  printf a >"$scratch/alone-key"
+  if [ "$how" = chroot ]; then
+    (cd "$folder" && setsid -w timeout 300 env -i "$(command -v chroot)" "$folder" /korvidal \
+       <"$scratch/alone-key" >"$scratch/alone-output") || status=$?
+  else
+    (cd "$folder" && setsid -w timeout 300 env -i "$(command -v "$how")" "$folder/korvidal" \
+       <"$scratch/alone-key" >"$scratch/alone-output") || status=$?
+  fi
+  if [ "$status" -ne 0 ]; then
+    fail "$label: exit code $status"
+  elif ! cmp -s "$scratch/alone-output" "$scratch/expected-output"; then
+    fail "$label: standard output differs:"; od -c "$scratch/alone-output" | head -20 >&2
+  elif ! cmp -s "$folder/NAMES.H" "$scratch/expected-NAMES.H"; then
+    fail "$label: NAMES.H differs or is missing"
+  elif [ "$(cd "$folder" && echo *)" != "DEFS.CON NAMES.H korvidal" ]; then
+    fail "$label: the folder holds $(cd "$folder" && echo *), not DEFS.CON NAMES.H korvidal"
+  else
+    pass "$label converts the example"
+  fi
+}
+
+# check_archive ARCHIVE
+check_archive() {
+  local archive=$1 name platform top unpacked program header link missing_links
+  name=$(basename "$archive")
+  echo "== $name =="
+  platform=${name#korvidal-"$version"-}
+  platform=${platform%.tar.gz}
+  top=korvidal-$version-$platform
+  if [ "$name" = "$top.tar.gz" ] && [[ $platform =~ ^[a-z0-9]+-[a-z0-9_]+$ ]]; then
+    pass "file name names version $version and platform $platform"
+  else
+    fail "file name $name is not korvidal-$version-PLATFORM.tar.gz"
+    return
+  fi
+  tar -tzvf "$archive"
+  # The top folder itself may or may not have an entry of its own.
+  tar -tzf "$archive" | sed 's|/$||' | { grep -vx "$top" || true; } | sort >"$scratch/archive-files"
+  {
+    for file in CHANGELOG LICENSE README.md docs korvidal korvidal.1; do
+      echo "$top/$file"
+    done
+    for page in "$root"/docs/*.md; do
+      echo "$top/docs/$(basename "$page")"
+    done
+  } | sort >"$scratch/archive-expected"
+  same_file_list "the $platform archive" "$scratch/archive-expected" "$scratch/archive-files"
+
+  unpacked=$scratch/archive-$platform
+  mkdir "$unpacked"
+  tar -xzf "$archive" -C "$unpacked"
+  unpacked=$unpacked/$top
+  for text in README.md:README.md LICENSE:LICENSE CHANGELOG:doc/changelog; do
+    if cmp -s "$unpacked/${text%%:*}" "$root/${text#*:}"; then
+      pass "${text%%:*} is the repository's ${text#*:}"
+    else
+      fail "${text%%:*} is not the repository's ${text#*:}"
+    fi
+  done
+  missing_links=""
+  for link in $(grep -o '](docs/[a-z]*\.md)' "$root/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+    [ -f "$unpacked/$link" ] || missing_links="$missing_links $link"
+  done
+  if [ -z "$missing_links" ]; then
+    pass "every page the README links to is beside it"
+  else
+    fail "the README links to pages that are not there:$missing_links"
+  fi
+  if grep -q "^\.TH KORVIDAL 1 .*\"korvidal $version\"" "$unpacked/korvidal.1"; then
+    pass "korvidal.1 is the man page of version $version"
+  else
+    fail "korvidal.1 is not the man page of version $version"
+  fi
+  program=$unpacked/korvidal
+  if [ -x "$program" ]; then
+    pass "korvidal is executable"
+  else
+    fail "korvidal is not executable"
+  fi
+
+  # The program: each platform's checks.
+  case $platform in
+    linux-*)
+      header=$(readelf -h "$program" | awk '
+        $1 == "Class:" { class = $2 } $1 == "Data:" { data = ($0 ~ /big endian/) ? "big" : "little" }
+        $1 == "Machine:" { machine = $NF } END { print class, data, machine }')
+      if [ "$header" = "$(platform_elf_header "$platform")" ]; then
+        pass "korvidal is a program for $platform ($header)"
+      else
+        fail "korvidal is $header, not a program for $platform"
+      fi
+      if readelf -S "$program" | grep -Eq '\.(symtab|debug_)'; then
+        fail "korvidal is not stripped"
+      else
+        pass "korvidal is stripped"
+      fi
+      if readelf -l "$program" | grep -q 'INTERP' || readelf -d "$program" | grep -q 'NEEDED'; then
+        fail "korvidal names a loader or libraries: it is not statically linked"
+      else
+        pass "korvidal names no loader and no library"
+      fi
+      local here
+      case $(uname -m) in
+        x86_64) here=linux-x86_64 ;;
+        aarch64) here=linux-arm64 ;;
+        *) here=none ;;
+      esac
+      if [ "$platform" = "$here" ] && [ "$(id -u)" -ne 0 ]; then
+        echo "skipped: the conversion in a root holding only the $platform program: chroot needs root"
+      elif [ "$platform" = "$here" ]; then
+        convert_alone "the $platform program in a root holding only it and DEFS.CON (chroot)" "$program" chroot
+      elif [ "$platform" = linux-arm64 ] && command -v qemu-aarch64 >/dev/null; then
+        convert_alone "the $platform program under qemu-aarch64 without the target's libraries" "$program" \
+          qemu-aarch64
+      else
+        echo "skipped: the conversion by the $platform program: nothing here runs it (for arm64, qemu-user)"
+      fi
+      ;;
+    # A macOS program is read, never run: nothing here runs one.
+    macos-arm64 | macos-x86_64)
+      header=$(llvm-objdump --macho --private-header "$program" | awk '$1 == "MH_MAGIC_64" { print $2, $5 }')
+      if [ "$header" = "$(platform_macho_header "$platform")" ]; then
+        pass "korvidal is a program for $platform ($header)"
+      else
+        fail "korvidal is '$header', not a program for $platform"
+      fi
+      llvm-objdump --macho --private-headers "$program" >"$scratch/load-commands"
+      if awk '$1 == "platform" { p = $2 } $1 == "minos" { m = $2 } END { exit !(p == "macos" && m == "11.0") }' \
+         "$scratch/load-commands"; then
+        pass "korvidal is built for macOS 11.0 and later"
+      else
+        fail "korvidal names no macOS 11.0 build version"
+      fi
+      awk '$1 == "cmd" { command = $2 } $1 == "name" && command == "LC_LOAD_DYLIB" { print $2 }' \
+        "$scratch/load-commands" >"$scratch/libraries"
+      if [ "$(cat "$scratch/libraries")" = /usr/lib/libSystem.B.dylib ]; then
+        pass "korvidal needs only the system's library (libSystem)"
+      else
+        fail "korvidal needs libraries besides libSystem: $(tr '\n' ' ' <"$scratch/libraries")"
+      fi
+      # Apple Silicon runs no program without a signature.
+      if [ "$platform" = macos-arm64 ]; then
+        if grep -q 'cmd LC_CODE_SIGNATURE' "$scratch/load-commands" \
+           && python3 "$root/tests/packaging/check_code_signature.py" "$program"; then
+          pass "korvidal carries an ad-hoc code signature that matches its bytes"
+        else
+          fail "korvidal carries no valid code signature"
+        fi
+      fi
+      echo "skipped: the conversion by the $platform program: nothing here runs a macOS program"
+      ;;
+    *)
+      fail "no check of a program for $platform"
+      ;;
+  esac
+}
+
+for archive in "${archives[@]}"; do
+  check_archive "$archive"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures package check(s) failed" >&2

@@ -1,6 +1,5 @@
 #include "host/posix/posix_terminal.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -8,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 
 #include "host/posix/interrupted_calls.h"
 #include "host/posix/process_terminal.h"
+#include "host/posix/terminal_readiness.h"
 
 namespace korvidal::host::posix {
 using keys::AnswersInTime;
@@ -61,17 +60,6 @@ bool input_injection_allowed(int fd) {
 
 using Arrival = TerminalByteSource::Arrival;
 
-// The one call in which the key waits block: until terminal `fd` has a
-// byte to read or has hung up, or `milliseconds` have passed (-1: no
-// limit). Nothing when a signal interrupted it.
-std::optional<Arrival> wait_until_readable(int fd, int milliseconds) {
-  pollfd watch{fd, POLLIN, 0};
-  int ready = ::poll(&watch, 1, milliseconds);
-  if (ready < 0 && errno == EINTR) return std::nullopt;
-  if (ready <= 0) return Arrival::kTimedOut;
-  return (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ? Arrival::kGone : Arrival::kMore;
-}
-
 // The input queue of the keyboard's terminal.
 class TerminalInputQueue final : public TerminalByteSource {
  public:
@@ -94,8 +82,14 @@ class TerminalInputQueue final : public TerminalByteSource {
       if (!process_terminal.wait_for_foreground(fd_, SIGTTIN)) return Arrival::kGone;
       int left =
           milliseconds < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(deadline - milliseconds_now(), 0));
-      std::optional<Arrival> arrival = wait_until_readable(fd_, left);
-      if (arrival && (*arrival != Arrival::kMore || in_foreground_of(fd_))) return *arrival;
+      switch (wait_until_readable(fd_, left)) {
+        case Readiness::kReadable:
+          if (in_foreground_of(fd_)) return Arrival::kMore;
+          break;
+        case Readiness::kHungUp: return Arrival::kGone;
+        case Readiness::kTimedOut: return Arrival::kTimedOut;
+        case Readiness::kInterrupted: break;
+      }
     }
   }
 

@@ -40,6 +40,15 @@ constexpr Disposition kTable[] = {
 #ifdef SIGPOLL  // not on every system (macOS has it only in a strict POSIX mode)
     {SIGPOLL, Role::kEnd},
 #endif
+#ifdef SIGEMT  // macOS and the BSDs, in place of SIGPOLL
+    {SIGEMT, Role::kEnd},
+#endif
+#ifdef SIGSTKFLT  // Linux
+    {SIGSTKFLT, Role::kEnd},
+#endif
+#ifdef SIGPWR  // Linux
+    {SIGPWR, Role::kEnd},
+#endif
     {SIGSEGV, Role::kEnd},
     {SIGBUS, Role::kEnd},
     {SIGFPE, Role::kEnd},

@@ -24,17 +24,19 @@
 //   give_back_signals(), last of all.
 // - A signal whose default action ends the process (SIGTERM, SIGHUP,
 //   SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,
-//   SIGPOLL where the system has it, and the crash signals SIGSEGV, SIGBUS,
-//   SIGFPE, SIGILL, SIGABRT, SIGTRAP): the keys read and not taken
-//   (keys_held()) go back into the keyboard's input queue, in front of the
-//   keys typed after them, while echo is still off; then put_back(), and
-//   the process ends by the same signal with its default action, so the
-//   status is that of the signal and a crash still dumps core. The
-//   handlers run on a stack of their own, for a crash by stack overflow.
+//   where the system has them SIGPOLL, SIGEMT (macOS), SIGSTKFLT and SIGPWR
+//   (Linux), and the crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+//   SIGABRT, SIGTRAP): the keys read and not taken (keys_held()) go back
+//   into the keyboard's input queue, in front of the keys typed after them,
+//   while echo is still off; then put_back(), and the process ends by the
+//   same signal with its default action, so the status is that of the
+//   signal and a crash still dumps core. The handlers run on a stack of
+//   their own, for a crash by stack overflow.
 // - std::terminate: the held keys back, put_back(), then the handler that
 //   was there before, then abort.
 // - A stop (SIGTSTP, SIGTTIN, SIGTTOU): put_back(), then the process stops
-//   by the same signal; the held keys stay the program's. Continued (SIGCONT) in the terminal's foreground, it
+//   by the same signal; the held keys stay the program's. Continued
+//   (SIGCONT) in the terminal's foreground, it
 //   sets the terminal up again and marks the cursor position unknown, since
 //   the shell has had the screen; continued in the background it leaves the
 //   terminal alone until it needs it again, and then stops as a job does
@@ -150,7 +152,7 @@ class ProcessTerminal {
   void continued();
   [[noreturn]] void terminate_after_put_back();
 
-  static constexpr std::size_t kDispositions = 24;
+  static constexpr std::size_t kDispositions = 32;
 
  private:
   // A sequence kept ready for a signal handler.

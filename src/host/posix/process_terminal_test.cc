@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -135,6 +137,67 @@ TEST(ProcessTerminalTest, AnEndBySignalTypesTheHeldKeysBackInFrontOfTheQueuedOne
   ssize_t got = ::read(terminal.slave, queued, sizeof queued);
   EXPECT_EQ(std::string(queued, got > 0 ? static_cast<std::size_t>(got) : 0), "abcd");
   EXPECT_EQ(terminal.output(), "") << "keys typed back were echoed";
+}
+
+// In a child process: the terminal set up and the screen in use, then
+// `signal_number` sent to itself. Returns its wait status (a stopped child
+// is killed first) and what the terminal showed.
+struct SignalledRun {
+  int status = 0;
+  bool stopped = false;
+  std::string output;
+  bool modes_as_found = false;
+};
+
+SignalledRun run_until_signalled(int signal_number) {
+  SignalledRun run;
+  PseudoTerminal terminal;
+  if (terminal.slave < 0) return run;
+  pid_t child = ::fork();
+  if (child < 0) return run;
+  if (child == 0) {
+    rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    process_terminal.take_over_signals();
+    if (!process_terminal.take(terminal.slave, terminal.slave)) ::_exit(2);
+    std::string set_up = process_terminal.change_screen_modes({1, 23, true, true});
+    if (::write(terminal.slave, set_up.data(), set_up.size()) < 0) ::_exit(3);
+    ::kill(::getpid(), signal_number);
+    ::_exit(0);
+  }
+  ::waitpid(child, &run.status, WUNTRACED);
+  if (WIFSTOPPED(run.status)) {
+    run.stopped = true;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &run.status, 0);
+  }
+  run.output = terminal.output();
+  termios now{};
+  run.modes_as_found = ::tcgetattr(terminal.slave, &now) == 0 && same_modes(now, terminal.found);
+  return run;
+}
+
+// Whatever the signal, when it ends the program the terminal is put back
+// first, exactly as after SIGTERM: every signal below the real-time ones is
+// tried (SIGKILL cannot be caught, SIGSTOP puts nothing back).
+TEST(ProcessTerminalTest, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
+  SignalledRun reference = run_until_signalled(SIGTERM);
+  ASSERT_TRUE(WIFSIGNALED(reference.status));
+  ASSERT_TRUE(reference.modes_as_found);
+  int ended = 0;
+  for (int signal_number = 1; signal_number < 32; ++signal_number) {
+    if (signal_number == SIGKILL || signal_number == SIGSTOP) continue;
+    SCOPED_TRACE(::strsignal(signal_number));
+    SignalledRun run = run_until_signalled(signal_number);
+    if (run.stopped || !WIFSIGNALED(run.status)) continue;
+    ++ended;
+    EXPECT_EQ(WTERMSIG(run.status), signal_number);
+    EXPECT_EQ(run.output, reference.output);
+    EXPECT_TRUE(run.modes_as_found);
+  }
+  // POSIX names 16 such signals that the program neither ignores nor
+  // leaves out (SIGPOLL is not on every system); a system may add more.
+  EXPECT_GE(ended, 16);
 }
 
 TEST(ProcessTerminalTest, ASignalIgnoredAtStartStaysIgnored) {
