@@ -218,14 +218,14 @@ class StopAndContinueTest(TerminalTestCase):
         session = self.open_session(80, 25)
         session.run_command(CLEAR + "; ./korvidal")
         self.wait_at_prompt(session)
-        session.wait_for(lambda: session.program_sleeps_in("poll"), "the program to wait")
+        session.wait_for(lambda: session.program_blocks_for_a_key(), "the program to wait")
         raw = session.terminal_modes()
         stopped = session.cursor()[1]
         os.kill(session.program_pid(), signal.SIGSTOP)
         session.wait_for(session.prompt_at_cursor, "the shell after the stop")
         self.assertNotEqual(session.terminal_modes(), raw, "the shell did not put its own modes back")
         session.run_command("fg")
-        session.wait_for(lambda: not session.program_stopped() and session.program_sleeps_in("poll"),
+        session.wait_for(lambda: not session.program_stopped() and session.program_blocks_for_a_key(),
                          "the program to go on waiting")
         session.send_keys("a")
         session.wait_for(lambda: not session.program_running() and session.prompt_at_cursor(),
