@@ -59,25 +59,12 @@ class WindowsFileSystemTest : public ::testing::Test {
     RemoveDirectoryA(folder_.c_str());
   }
 
-  void write_file(const char* name, const std::string& bytes) {
-    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+  // The file `name` (plain ASCII) of the current folder, written whole and
+  // read back.
+  void write_file(std::string_view name, const std::string& bytes) {
+    ASSERT_TRUE(write_wide(ascii_wide(name), bytes)) << "error " << GetLastError();
   }
-
-  std::string contents(const char* name) {
-    HANDLE file =
-        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string bytes(4096, '\0');
-    DWORD count = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
-    CloseHandle(file);
-    bytes.resize(count);
-    return bytes;
-  }
+  std::string contents(std::string_view name) { return read_wide(ascii_wide(name)); }
 
   // Another program holding the file open with the given access and sharing.
   HANDLE hold(const char* name, DWORD access, DWORD share) {
@@ -104,9 +91,11 @@ class WindowsFileSystemTest : public ::testing::Test {
   }
 
   // The test's folder (a temporary one, plain ASCII) as UTF-16.
-  std::wstring wide_folder() const {
+  std::wstring wide_folder() const { return ascii_wide(folder_); }
+
+  static std::wstring ascii_wide(std::string_view ascii) {
     std::wstring wide;
-    for (char c : folder_) wide.push_back(static_cast<wchar_t>(c));
+    for (char c : ascii) wide.push_back(static_cast<wchar_t>(c));
     return wide;
   }
 
