@@ -66,6 +66,16 @@ class WindowsFileSystemTest : public ::testing::Test {
   }
   std::string contents(std::string_view name) { return read_wide(ascii_wide(name)); }
 
+  // Whether the file system lists `wanted` in the current folder.
+  bool lists(const std::string& wanted) {
+    struct Names final : DirectoryEntryVisitor {
+      std::vector<std::string> seen;
+      void entry(std::string_view name) override { seen.emplace_back(name); }
+    } names;
+    EXPECT_TRUE(files_.list_current_directory(names));
+    return std::find(names.seen.begin(), names.seen.end(), wanted) != names.seen.end();
+  }
+
   // Another program holding the file open with the given access and sharing.
   HANDLE hold(const char* name, DWORD access, DWORD share) {
     HANDLE held = CreateFileA(name, access, share, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -217,12 +227,7 @@ TEST_F(WindowsFileSystemTest, AFileIsTheSameWhateverTheLetterCase) {
   ASSERT_TRUE(opened.ok());
   EXPECT_TRUE(same_file(opened.identity, *upper));
   files_.close(opened.handle);
-  struct Names final : DirectoryEntryVisitor {
-    std::vector<std::string> seen;
-    void entry(std::string_view name) override { seen.emplace_back(name); }
-  } names;
-  EXPECT_TRUE(files_.list_current_directory(names));
-  EXPECT_NE(std::find(names.seen.begin(), names.seen.end(), "names.h"), names.seen.end());
+  EXPECT_TRUE(lists("names.h"));
 }
 
 TEST_F(WindowsFileSystemTest, NamesFileHasOneWriterAtATime) {
@@ -279,12 +284,7 @@ TEST_F(WindowsFileSystemTest, FilesAreFoundAndOpenedInAFolderDeeperThan260Charac
   EXPECT_EQ(*directory,
             folder_ + "\\" + std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\" + std::string(100, 'c'));
 
-  struct Names final : DirectoryEntryVisitor {
-    std::vector<std::string> seen;
-    void entry(std::string_view name) override { seen.emplace_back(name); }
-  } names;
-  EXPECT_TRUE(files_.list_current_directory(names));
-  EXPECT_NE(std::find(names.seen.begin(), names.seen.end(), "defs.con"), names.seen.end());
+  EXPECT_TRUE(lists("defs.con"));
   FileOpen definitions = files_.open_for_reading("defs.con");
   ASSERT_TRUE(definitions.ok()) << condition_name(definitions.failure);
   std::uint8_t block[512];
@@ -323,13 +323,8 @@ TEST_F(WindowsFileSystemTest, NamesInAnyScriptAreToldAndTakenInUtf8) {
 
     std::wstring file = std::wstring(c.wide) + L".CON";
     ASSERT_TRUE(write_wide(file, "x"));
-    struct Names final : DirectoryEntryVisitor {
-      std::vector<std::string> seen;
-      void entry(std::string_view name) override { seen.emplace_back(name); }
-    } names;
-    EXPECT_TRUE(files_.list_current_directory(names));
     std::string listed = std::string(c.utf8) + ".CON";
-    EXPECT_NE(std::find(names.seen.begin(), names.seen.end(), listed), names.seen.end());
+    EXPECT_TRUE(lists(listed));
     EXPECT_TRUE(files_.identify(listed).has_value());
     FileOpen opened = files_.open_for_reading(listed);
     ASSERT_TRUE(opened.ok()) << condition_name(opened.failure);
