@@ -35,10 +35,10 @@
 //      the record: its character, or 0 and the PC scan code of the key
 //      with the modifiers held, from the same table of PC keys.
 // Then, for both:
-//   4. Console::read_key() (console.cc) takes entries until key_value()
-//      gives one a value: one byte for a character, 0 and the scan code
-//      for a key without one when the table of PC keys marks that code
-//      (pc_keys::gives_key_value()), empty otherwise.
+//   4. Console::read_key() (console.cc) takes entries until
+//      pc_keys::key_value() (host/keys/pc_keys.cc) gives one a value: one
+//      byte for a character, 0 and the scan code for a key without one
+//      when the table of PC keys marks that code, empty otherwise.
 //   5. The driver (app/conversion_driver.cc) upper-cases the value and
 //      compares it with "X".
 #pragma once
@@ -57,12 +57,6 @@
 #include "host/terminal_session.h"
 
 namespace korvidal::console {
-
-// The key value of one key-buffer entry, a string of 0, 1 or 2 bytes;
-// nothing for the entry that Ctrl+Break leaves (code 0, scan code 0), which
-// is skipped. `enhanced` tells whether a 101-key keyboard is attached: its
-// grey keys come with the character code 224 or 240.
-std::optional<std::string> key_value(host::KeyEntry entry, bool enhanced);
 
 class Console {
  public:
