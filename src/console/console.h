@@ -10,13 +10,37 @@
 // as the system's own console output, at the cursor, when the lines go to
 // the screen, and to standard output otherwise, each in one write.
 //
-// A key from the keyboard, from the byte the terminal sends (or the record
-// the console reports) to the driver's quit decision: the host's key buffer
-// (host/keys: terminal_key_buffer.h, console_key_buffer.h) turns what
-// arrives into PC key-buffer entries, a character code and a PC scan code
-// each; read_key() below takes entries until one gives a key value
-// (key_value(), with the table of PC keys); the driver upper-cases that
-// value and compares it with "X".
+// A key from the keyboard to the driver's quit decision, step by step. The
+// host's steps sit below this folder and cannot be called from one place,
+// so they are named here with their files.
+//
+// On a POSIX terminal, one byte:
+//   1. PosixTerminal::take_key() (host/posix/posix_terminal.cc) asks the
+//      terminal's key buffer for the front entry.
+//   2. TerminalKeyBuffer::take_key() (host/keys/terminal_key_buffer.cc)
+//      reads the byte from the terminal into its held bytes, takes out the
+//      terminal's answers to the program's requests, and waits briefly for
+//      the rest of a key whose first bytes are there.
+//   3. decode_key() (host/keys/terminal_key_decoder.cc) finds where the
+//      front key ends and makes its entry: a plain byte is its own
+//      character code (x is 120, X 88); an escape sequence gives 0 and the
+//      key's PC scan code from the table of PC keys (host/keys/pc_keys.cc).
+// On a Windows console, one key record:
+//   1. WindowsTerminal::take_key() (host/windows/windows_terminal.cc) asks
+//      the console's key buffer; the Win32 record was copied into plain
+//      fields as it was read.
+//   2. ConsoleKeyBuffer::take_key() (host/keys/console_key_buffer.cc) takes
+//      the front record that makes an entry, once for each repeat.
+//   3. key_entry() (host/keys/key_record_decoder.cc) makes the entry from
+//      the record: its character, or 0 and the PC scan code of the key
+//      with the modifiers held, from the same table of PC keys.
+// Then, for both:
+//   4. Console::read_key() (console.cc) takes entries until
+//      pc_keys::key_value() (host/keys/pc_keys.cc) gives one a value: one
+//      byte for a character, 0 and the scan code for a key without one
+//      when the table of PC keys marks that code, empty otherwise.
+//   5. The driver (app/conversion_driver.cc) upper-cases the value and
+//      compares it with "X".
 #pragma once
 
 #include <memory>
@@ -33,12 +57,6 @@
 #include "host/terminal_session.h"
 
 namespace korvidal::console {
-
-// The key value of one key-buffer entry, a string of 0, 1 or 2 bytes;
-// nothing for the entry that Ctrl+Break leaves (code 0, scan code 0), which
-// is skipped. `enhanced` tells whether a 101-key keyboard is attached: its
-// grey keys come with the character code 224 or 240.
-std::optional<std::string> key_value(host::KeyEntry entry, bool enhanced);
 
 class Console {
  public:

@@ -311,6 +311,17 @@ def program_for_every_user():
     return [*json.loads(words), _shared_copy] if words else [_shared_copy]
 
 
+def run_redirected(folder, arguments, redirections="", stdin=b""):
+    """Runs the program in folder with no controlling terminal, through a
+    shell that applies redirections (such as "<&-", "2>&-" or "> out.txt");
+    standard input is a pipe holding stdin unless redirected."""
+    completed = subprocess.run(
+        ["sh", "-c", 'exec "$0" "$@" ' + redirections, binary(), *arguments], cwd=folder, input=stdin,
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=program_environment(), start_new_session=True,
+        timeout=RUN_TIMEOUT)
+    return Run(completed.returncode, completed.stdout, completed.stderr)
+
+
 def run_program(folder, stdin=b" ", env=None, preexec_fn=None, stdout=None, user=None, arguments=()):
     """Runs the program in folder with stdin as standard input and the
     given command-line arguments.

@@ -14,8 +14,8 @@ import subprocess
 import unittest
 
 from tests.e2e.korvidal_run import (
-    COMPLETED, ILLEGAL_FUNCTION_CALL, LINE_FEED_WARNED, RUN_TIMEOUT, KorvidalTestCase, Run, binary, make_folder,
-    names_h, program_environment, read_file, write_file)
+    COMPLETED, ILLEGAL_FUNCTION_CALL, LINE_FEED_WARNED, RUN_TIMEOUT, KorvidalTestCase, binary, make_folder,
+    names_h, program_environment, read_file, run_redirected, write_file)
 from tests.e2e.program_texts import (BARE_LINE_FEED_WARNING, BATCH_COMPLETED, CONVERTING, NAMES_MISSING,
                                      NAMES_UP_TO_DATE, OPENING_DEFS, OPENING_NAMES, TITLE, lines)
 from tests.e2e.tmux_session import CLEAR, HIT_ANY_KEY, PROMPT, TerminalTestCase
@@ -28,16 +28,6 @@ RUN_ON = names_h(b"define A 1define B 2")
 TOO_LONG = b"define A 1\n" * 4000
 WARNING = BARE_LINE_FEED_WARNING.decode("ascii")
 BATCH_SHOWN_BEFORE_REPORT = lines(TITLE, b"", OPENING_DEFS, OPENING_NAMES, CONVERTING)
-
-
-def run_with(folder, arguments, redirections="", stdin=b"a"):
-    """Runs the program in folder with no controlling terminal, through a
-    shell that applies redirections (such as "2>&-")."""
-    completed = subprocess.run(
-        ["sh", "-c", 'exec "$0" "$@" ' + redirections, binary(), *arguments], cwd=folder, input=stdin,
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=program_environment(), start_new_session=True,
-        timeout=RUN_TIMEOUT)
-    return Run(completed.returncode, completed.stdout, completed.stderr)
 
 
 class WarningInEveryModeTest(KorvidalTestCase):
@@ -61,7 +51,7 @@ class WarningInEveryModeTest(KorvidalTestCase):
                 write_file(folder, "DEFS.CON", defs)
                 if names_before is not None:
                     write_file(folder, "NAMES.H", names_before)
-                run = run_with(folder, arguments, redirections)
+                run = run_redirected(folder, arguments, redirections, stdin=b"a")
                 self.assertEqual(run.stdout, stdout)
                 self.assertEqual(run.exit_code, exit_code)
                 self.assertEqual(run.stderr, stderr)
@@ -93,7 +83,7 @@ class WarningInEveryModeTest(KorvidalTestCase):
             with self.subTest(what):
                 folder = make_folder(self)
                 write_file(folder, "DEFS.CON", TOO_LONG)
-                run = run_with(folder, arguments)
+                run = run_redirected(folder, arguments, stdin=b"a")
                 self.assertReports(run, shown_before, ILLEGAL_FUNCTION_CALL, stderr=LINE_FEED_WARNED)
                 self.assertEqual(read_file(folder, "NAMES.H"), names)
 

@@ -9,13 +9,12 @@ KORVIDAL_BINARY names the program under test.
 """
 
 import os
-import subprocess
 import unittest
 
 from tests.e2e.korvidal_run import (
-    COMPLETED, FILE_NOT_FOUND, INPUT_PAST_END, PATH_FILE_ACCESS_ERROR, PERMISSION_DENIED,
-    RUN_TIMEOUT, KorvidalTestCase, Run, binary, make_folder, names_h, open_fifo_writer, program_environment,
-    read_file, run_in_read_only_folder, run_program, write_file)
+    COMPLETED, FILE_NOT_FOUND, INPUT_PAST_END, PATH_FILE_ACCESS_ERROR, PERMISSION_DENIED, KorvidalTestCase,
+    make_folder, names_h, open_fifo_writer, read_file, run_in_read_only_folder, run_program, run_redirected,
+    write_file)
 from tests.e2e.program_texts import (BATCH_COMPLETED, CONVERTING, NAMES_MISSING, NAMES_UP_TO_DATE, OPENING_DEFS, OPENING_NAMES,
                                      PROMPT, TITLE, lines, names_differ)
 from tests.e2e.tmux_session import CLEAR, CLOSING_2, FILE_NOT_FOUND_REPORT, HIT_ANY_KEY, KEY_AWAITED
@@ -25,17 +24,6 @@ from tests.e2e.tmux_session import TerminalTestCase
 
 DEFS = b"define A 1\r\ndefine B 2\r\n"
 CONVERTED = names_h(b"define A 1", b"define B 2")
-
-
-def run_with(folder, arguments, redirections="", stdin=b""):
-    """Runs the program in folder with no controlling terminal, through a
-    shell that applies redirections (such as "<&-" or "> out.txt");
-    standard input is a pipe holding stdin unless redirected."""
-    completed = subprocess.run(
-        ["sh", "-c", 'exec "$0" "$@" ' + redirections, binary(), *arguments], cwd=folder, input=stdin,
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=program_environment(), start_new_session=True,
-        timeout=RUN_TIMEOUT)
-    return Run(completed.returncode, completed.stdout, completed.stderr)
 
 
 def file_state(path):
@@ -64,7 +52,7 @@ class BatchWithoutTerminalTest(KorvidalTestCase):
                 folder = make_folder(self)
                 write_file(folder, "DEFS.CON", DEFS)
                 write_file(folder, "NAMES.H", b"old")
-                run = run_with(folder, ["--batch"], redirections, stdin)
+                run = run_redirected(folder, ["--batch"], redirections, stdin)
                 self.assertEqual(run.exit_code, 0)
                 self.assertEqual(run.stdout, shown)
                 self.assertEqual(run.stderr, b"")
@@ -121,7 +109,7 @@ class CheckWithoutTerminalTest(KorvidalTestCase):
                 elif names is not None:
                     write_file(folder, "NAMES.H", names)
                 before, listing = file_state(names_path), sorted(os.listdir(folder))
-                run = run_with(folder, ["--check"])
+                run = run_redirected(folder, ["--check"])
                 if shown is None:
                     self.assertReports(run, b"", reports[exit_code])
                 else:
@@ -135,12 +123,12 @@ class CheckWithoutTerminalTest(KorvidalTestCase):
         folder = make_folder(self)
         write_file(folder, "DEFS.CON", DEFS)
         write_file(folder, "NAMES.H", b"old")
-        self.assertEqual(run_with(folder, ["--check"]).exit_code, 1)
-        self.assertEqual(run_with(folder, ["--batch"]).exit_code, 0)
-        self.assertEqual(run_with(folder, ["--check"]).exit_code, 0)
+        self.assertEqual(run_redirected(folder, ["--check"]).exit_code, 1)
+        self.assertEqual(run_redirected(folder, ["--batch"]).exit_code, 0)
+        self.assertEqual(run_redirected(folder, ["--check"]).exit_code, 0)
         # --check beside --batch checks, and writes nothing.
         write_file(folder, "DEFS.CON", DEFS + b"define C 3\r\n")
-        run = run_with(folder, ["--batch", "--check"])
+        run = run_redirected(folder, ["--batch", "--check"])
         self.assertEqual((run.exit_code, run.stdout), (1, names_differ(5)))
         self.assertEqual(read_file(folder, "NAMES.H"), CONVERTED)
 

@@ -118,6 +118,15 @@ class WineEndToEndTest(unittest.TestCase):
         self.assertEqual(match.group("text"), text)
         return match
 
+    def assert_ended(self, run, exit_code, shown, report):
+        """The run's exit code, and its standard output: all of it shown, or
+        shown and then a report with the text report (when not None)."""
+        self.assertEqual(run.exit_code, exit_code)
+        if report is None:
+            self.assertEqual(run.stdout, shown)
+        else:
+            self.assert_report(run.stdout, shown, report)
+
     def test_batch_and_check_runs(self):
         # Standard input holds an x, which a run with the key prompt quits at.
         converted = HEADER + b"#define A 1\r\n"
@@ -139,11 +148,7 @@ class WineEndToEndTest(unittest.TestCase):
         for what, arguments, files, exit_code, shown, report, names in cases:
             with self.subTest(what):
                 run = self.run_both(files, b"x", arguments=arguments)
-                self.assertEqual(run.exit_code, exit_code)
-                if report is None:
-                    self.assertEqual(run.stdout, shown)
-                else:
-                    self.assert_report(run.stdout, shown, report)
+                self.assert_ended(run, exit_code, shown, report)
                 self.assertEqual(run.names, names)
 
     def test_lf_line_ends_end_the_run_with_one_warning_line_on_standard_error(self):
@@ -164,11 +169,7 @@ class WineEndToEndTest(unittest.TestCase):
         for what, arguments, defs, exit_code, shown, report, stderr in cases:
             with self.subTest(what):
                 run = self.run_both({"DEFS.CON": defs}, b"a", arguments=arguments)
-                self.assertEqual(run.exit_code, exit_code)
-                if report is None:
-                    self.assertEqual(run.stdout, shown)
-                else:
-                    self.assert_report(run.stdout, shown, report)
+                self.assert_ended(run, exit_code, shown, report)
                 self.assertEqual(run.stderr, stderr)
                 if arguments == ["--batch"] and report is None:
                     self.assertEqual(run.names, run_on)

@@ -17,6 +17,7 @@ import unittest
 import uuid
 
 from tests.e2e import program_texts as texts
+from tests.e2e.korvidal_run import read_file
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
 
 DEADLINE = 60  # seconds to wait for a screen state; normally reached in about one
@@ -154,7 +155,7 @@ class WineConsoleTest(unittest.TestCase):
                                      + "$")
                 self.assertNotIn(HIT_ANY_KEY, "\n".join(rows))
                 self.assertTrue(pane.cursor()[2], "cursor hidden")
-                self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n" if exit_code == 0 else None)
+                self.assertEqual(read_file(folder, "NAMES.H"), HEADER + b"#define A 1\r\n" if exit_code == 0 else None)
 
     def test_a_key_wait_behind_redirected_output_is_told_on_the_console(self):
         pane, folder = self.start_to_the_end({"DEFS.CON": b"define A 1\r\n"}, "> out.txt")
@@ -162,7 +163,7 @@ class WineConsoleTest(unittest.TestCase):
         pane.wait_for(any_row("EXIT=0"), "the end of the conversion", keys=["Space"])
         with open(os.path.join(folder, "out.txt"), "rb") as out:
             self.assertEqual(out.read(), texts.COMPLETED)
-        self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n")
+        self.assertEqual(read_file(folder, "NAMES.H"), HEADER + b"#define A 1\r\n")
 
     def start_shell(self, files):
         """A pane running Wine's command shell in a fresh folder holding `files`;
@@ -193,14 +194,7 @@ class WineConsoleTest(unittest.TestCase):
                 self.assertEqual(any_row(re.escape(OPENING_DEFS))(rows), converts, "\n".join(rows))
                 pane.send("Enter")
                 pane.wait_for(any_row("typed ahead"), "the shell running what was typed ahead")
-                self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n" if converts else None)
-
-    def names_h(self, folder):
-        path = os.path.join(folder, "NAMES.H")
-        if not os.path.exists(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read()
+                self.assertEqual(read_file(folder, "NAMES.H"), HEADER + b"#define A 1\r\n" if converts else None)
 
     def test_prompt_waits_with_the_cursor_hidden_and_x_quits(self):
         pane, folder = self.start({"DEFS.CON": b"define A 1\r\n"})
@@ -208,7 +202,7 @@ class WineConsoleTest(unittest.TestCase):
         self.assertEqual(rows[0].rstrip(), TITLE)
         self.assertFalse(pane.cursor()[2], "cursor visible while the prompt waits")
         pane.wait_for(text_at(3, "EXIT=0"), "the end after x", keys=["x"])
-        self.assertIsNone(self.names_h(folder))
+        self.assertIsNone(read_file(folder, "NAMES.H"))
 
     def test_any_other_key_converts_and_the_cursor_comes_back(self):
         pane, folder = self.start({"DEFS.CON": b"define A 1\r\n// EOF\r\n"})
@@ -216,7 +210,7 @@ class WineConsoleTest(unittest.TestCase):
         self.assertEqual([r.rstrip() for r in rows[2:8]],
                          ["", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1, CLOSING_2])
         self.assertTrue(pane.cursor()[2], "cursor left hidden")
-        self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n")
+        self.assertEqual(read_file(folder, "NAMES.H"), HEADER + b"#define A 1\r\n")
 
     def test_ctrl_c_does_not_stop_the_program(self):
         # With processed input off Ctrl+C is a key on a Windows console; Wine's
@@ -227,7 +221,7 @@ class WineConsoleTest(unittest.TestCase):
         pane.send("C-c")
         rows = pane.wait_for(text_at(9, "EXIT=0"), "the end of the conversion", keys=["Space"])
         self.assertEqual(rows[7].rstrip(), CLOSING_2)
-        self.assertEqual(self.names_h(folder), HEADER + b"#define A 1\r\n")
+        self.assertEqual(read_file(folder, "NAMES.H"), HEADER + b"#define A 1\r\n")
 
     def test_lines_scroll_inside_the_rows_above_the_bottom_row(self):
         # Seven rows: the scrolling area is rows 1 to 6, and the eight lines of
@@ -259,7 +253,7 @@ class WineConsoleTest(unittest.TestCase):
                 pane.wait_for(any_row(prompt), "the prompt", keys=None if exit_code == 0 else ["Space"])
                 pane.close()
                 self.assertEqual(self.exit_code_written(folder), exit_code)
-                self.assertIsNone(self.names_h(folder))
+                self.assertIsNone(read_file(folder, "NAMES.H"))
 
     def exit_code_written(self, folder):
         path = os.path.join(folder, "EXIT")
@@ -301,7 +295,7 @@ class WineConsoleTest(unittest.TestCase):
         self.assertFalse(any_row("EXIT=.*")(rows), "ended without waiting for a key")
         # The exit code is 53, the number of "File not found".
         pane.wait_for(text_at(9, "EXIT=53"), "the end after the exit prompt", keys=["Space"])
-        self.assertIsNone(self.names_h(folder))
+        self.assertIsNone(read_file(folder, "NAMES.H"))
 
     def test_lf_line_ends_warn_after_the_exit_prompts_key(self):
         warning = texts.BARE_LINE_FEED_WARNING.decode("ascii")
@@ -311,7 +305,7 @@ class WineConsoleTest(unittest.TestCase):
         rows = [r.rstrip() for r in pane.wait_for(any_row("EXIT=5"), "the end", keys=["Space"])]
         at = rows.index(HIT_ANY_KEY)
         self.assertEqual(rows[at:at + 3], [HIT_ANY_KEY, warning, "EXIT=5"])
-        self.assertEqual(self.names_h(folder), HEADER)
+        self.assertEqual(read_file(folder, "NAMES.H"), HEADER)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@ import time
 import unittest
 
 from tests.e2e import program_texts as texts
+from tests.e2e.korvidal_run import read_file
 from tests.windows.e2e_wine_console import Pane, any_row
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
 
@@ -160,13 +161,6 @@ class WineWindowTest(unittest.TestCase):
         except subprocess.TimeoutExpired:
             self.fail("the program did not end: %s" % "\n".join(self.rows() or ["(no window)"]))
 
-    def names_h(self, folder):
-        path = os.path.join(folder, "NAMES.H")
-        if not os.path.exists(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read()
-
     # A key typed before a wait began does not end it (it is pending then):
     # the helpers below type a key again, after a pause that a key typed
     # once is long through, while the window has not moved on.
@@ -209,7 +203,7 @@ class WineWindowTest(unittest.TestCase):
         folder, started, window = self.started_at_the_prompt({"DEFS.CON": b"define A 1\r\n"}, ["/unix", self.exe])
         rows = self.press_until(window, " ", lambda rows: CLOSE_WINDOW in rows, "the line that holds the window")
         self.assertEqual(rows[:len(CONVERSION_ROWS) + 1], CONVERSION_ROWS + [CLOSE_WINDOW])
-        self.assertEqual(self.names_h(folder), CONVERTED, "NAMES.H is written out before the window waits")
+        self.assertEqual(read_file(folder, "NAMES.H"), CONVERTED, "NAMES.H is written out before the window waits")
         time.sleep(HELD)
         self.assertIsNone(started.poll(), "the window closed without a key")
         self.assertIn(window, self.windows())
@@ -220,7 +214,7 @@ class WineWindowTest(unittest.TestCase):
     def test_own_window_closes_at_once_after_x(self):
         folder, started, window = self.started_at_the_prompt({"DEFS.CON": b"define A 1\r\n"}, ["/unix", self.exe])
         self.assertEqual(self.press_until_the_end(window, "x", started), 0)
-        self.assertIsNone(self.names_h(folder))
+        self.assertIsNone(read_file(folder, "NAMES.H"))
 
     def test_own_window_closes_at_the_exit_prompts_key_after_an_error(self):
         folder, started, window = self.started_at_the_prompt({}, ["/unix", self.exe])
@@ -228,13 +222,13 @@ class WineWindowTest(unittest.TestCase):
         # Keys typed during the exit prompt's short pause are thrown away;
         # the one that counts ends the program, with no second wait.
         self.assertEqual(self.press_until_the_end(window, " ", started), 53)
-        self.assertIsNone(self.names_h(folder))
+        self.assertIsNone(read_file(folder, "NAMES.H"))
 
     def test_console_shared_with_cmd_ends_at_once(self):
         folder, started, window = self.started_at_the_prompt({"DEFS.CON": b"define A 1\r\n"},
                                                              ["cmd", "/c", windows_path(self.exe)])
         self.assertEqual(self.press_until_the_end(window, " ", started), 0)
-        self.assertEqual(self.names_h(folder), CONVERTED)
+        self.assertEqual(read_file(folder, "NAMES.H"), CONVERTED)
 
     def test_wine_on_a_linux_terminal_ends_at_once(self):
         # Wine's console on the terminal counts one process too, but keys
@@ -247,7 +241,7 @@ class WineWindowTest(unittest.TestCase):
         rows = pane.wait_for(any_row("EXIT=.*"), "the end of the run", keys=["Space"])
         self.assertIn("EXIT=0", [row.rstrip() for row in rows])
         self.assertNotIn(CLOSE_WINDOW, "\n".join(rows))
-        self.assertEqual(self.names_h(folder), CONVERTED)
+        self.assertEqual(read_file(folder, "NAMES.H"), CONVERTED)
 
 
 if __name__ == "__main__":

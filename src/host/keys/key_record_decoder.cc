@@ -13,8 +13,6 @@ constexpr std::uint8_t kLastDigitRowKey = 13;
 
 bool any(std::uint32_t state, std::uint32_t bits) { return (state & bits) != 0; }
 
-bool in_cursor_block(std::uint16_t scan) { return pc_keys::in_cursor_block(scan); }
-
 // The code of the key with make code `scan` held that way, when the table
 // gives it one.
 std::optional<std::uint8_t> table_code(std::uint16_t scan, Held held) {
@@ -26,16 +24,12 @@ std::optional<std::uint8_t> table_code(std::uint16_t scan, Held held) {
   return code;
 }
 
-bool is_function_key(std::uint16_t scan) {
-  for (int number = 1; number <= 12; ++number) {
-    if (pc_keys::function_key(number)->make_code == scan) return true;
-  }
-  return false;
-}
-
+// The code of F1 .. F12 held that way; nothing for every other key.
 std::optional<std::uint8_t> function_key_code(std::uint16_t scan, Held held) {
-  if (!is_function_key(scan)) return std::nullopt;
-  return table_code(scan, held);
+  for (int number = 1; number <= 12; ++number) {
+    if (pc_keys::function_key(number)->make_code == scan) return table_code(scan, held);
+  }
+  return std::nullopt;
 }
 
 KeyEntry without_character(std::uint16_t code) { return KeyEntry{0, static_cast<std::uint8_t>(code)}; }
@@ -51,7 +45,7 @@ std::optional<KeyEntry> with_alt(const KeyRecordFields& r) {
   if (scan >= kFirstDigitRowKey && scan <= kLastDigitRowKey)
     return without_character(*table_code(scan, Held::kAlt));
   if (scan == pc_keys::kTabMake) return without_character(*table_code(scan, Held::kAlt));
-  if (in_cursor_block(scan)) {
+  if (pc_keys::in_cursor_block(scan)) {
     // Alt with the numeric keypad types a character code; the character
     // comes with the release of Alt. Its minus and plus keys, and the grey
     // keys, have codes of their own.
@@ -70,7 +64,7 @@ std::optional<KeyEntry> with_ctrl(const KeyRecordFields& r) {
   if (r.virtual_key == virtual_key::kTab) return without_character(*table_code(pc_keys::kTabMake, Held::kCtrl));
   if (r.character != 0) return KeyEntry{r.character, static_cast<std::uint8_t>(scan)};
   if (auto code = function_key_code(scan, Held::kCtrl)) return without_character(*code);
-  if (in_cursor_block(scan)) return without_character(*table_code(scan, Held::kCtrl));
+  if (pc_keys::in_cursor_block(scan)) return without_character(*table_code(scan, Held::kCtrl));
   return without_character(scan);
 }
 
@@ -122,7 +116,7 @@ std::optional<KeyEntry> key_entry(const KeyRecordFields& r) {
   bool grey = any(r.control_state, control_key::kEnhanced);
   // A grey key without a character outside the cursor block is one of the
   // extra keys of newer keyboards (volume, browser ...): a PC knows none.
-  if (grey && r.character == 0 && !in_cursor_block(r.scan_code)) return std::nullopt;
+  if (grey && r.character == 0 && !pc_keys::in_cursor_block(r.scan_code)) return std::nullopt;
 
   bool shift = any(r.control_state, control_key::kShift);
   // Ctrl with Alt that types a character is AltGr on a national layout.

@@ -180,4 +180,20 @@ bool gives_key_value(std::uint8_t scan_code) {
   return false;
 }
 
+// A key without a character gives two bytes, 0 and its scan code, when the
+// code is one the table of PC keys marks for the key read (Ctrl+2,
+// Shift+Tab, Alt with a letter or a digit, the function keys, the cursor
+// and editing keys and their Ctrl forms); any other code gives nothing.
+std::optional<std::string> key_value(KeyEntry entry, bool enhanced) {
+  std::uint8_t c = entry.character;
+  bool no_character = c == 0 || (enhanced && (c == 224 || c == 240));
+  if (!no_character) {
+    if (c == 253) return std::string();
+    return std::string(1, static_cast<char>(c));
+  }
+  if (c == 0 && entry.scan_code == 0) return std::nullopt;  // left by Ctrl+Break
+  if (!gives_key_value(entry.scan_code)) return std::string();
+  return std::string{'\0', static_cast<char>(entry.scan_code)};
+}
+
 }  // namespace korvidal::host::pc_keys

@@ -4,12 +4,16 @@
 //
 // Both hosts' key decoders make their key entries from this table (a
 // terminal names a key by its escape sequence, a Windows console by its make
-// code), and the key read decides from it which codes it gives a value for.
+// code), and key_value() gives each entry its key value by it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "host/keyboard.h"
 
 namespace korvidal::host::pc_keys {
 
@@ -65,6 +69,12 @@ const Key* function_key(int number);
 // Whether the key read gives the value 0 and `code` for a key entry without
 // a character whose scan code is `code`.
 bool gives_key_value(std::uint8_t code);
+
+// The key value of one key-buffer entry, a string of 0, 1 or 2 bytes;
+// nothing for the entry that Ctrl+Break leaves (code 0, scan code 0), which
+// is skipped. `enhanced` tells whether a 101-key keyboard is attached: its
+// grey keys come with the character code 224 or 240.
+std::optional<std::string> key_value(KeyEntry entry, bool enhanced);
 
 // Keys the decoders name.
 inline constexpr std::uint8_t kHomeMake = 71;

@@ -50,8 +50,8 @@ constexpr std::size_t kLongestSequence = 32;
 using pc_keys::Held;
 using pc_keys::Key;
 
-const Key& key_of(std::uint8_t make_code) { return *pc_keys::key_with_make_code(make_code); }
-const Key& function_key(int number) { return *pc_keys::function_key(number); }
+using pc_keys::function_key;
+using pc_keys::key_with_make_code;
 
 DecodedKey with_code(std::size_t length, std::uint8_t scan_code) {
   return DecodedKey{length, KeyEntry{0, scan_code}};
@@ -128,17 +128,17 @@ std::optional<std::vector<int>> parameters(std::span<const std::uint8_t> bytes) 
 // back-tab (Shift+Tab).
 const Key* letter_key(std::uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': return &key_of(pc_keys::kUpMake);
-    case 'B': return &key_of(pc_keys::kDownMake);
-    case 'C': return &key_of(pc_keys::kRightMake);
-    case 'D': return &key_of(pc_keys::kLeftMake);
-    case 'H': return &key_of(pc_keys::kHomeMake);
-    case 'F': return &key_of(pc_keys::kEndMake);
-    case 'P': return &function_key(1);
-    case 'Q': return &function_key(2);
-    case 'R': return &function_key(3);
-    case 'S': return &function_key(4);
-    case 'Z': return &key_of(pc_keys::kTabMake);
+    case 'A': return key_with_make_code(pc_keys::kUpMake);
+    case 'B': return key_with_make_code(pc_keys::kDownMake);
+    case 'C': return key_with_make_code(pc_keys::kRightMake);
+    case 'D': return key_with_make_code(pc_keys::kLeftMake);
+    case 'H': return key_with_make_code(pc_keys::kHomeMake);
+    case 'F': return key_with_make_code(pc_keys::kEndMake);
+    case 'P': return function_key(1);
+    case 'Q': return function_key(2);
+    case 'R': return function_key(3);
+    case 'S': return function_key(4);
+    case 'Z': return key_with_make_code(pc_keys::kTabMake);
     default: return nullptr;
   }
 }
@@ -147,25 +147,25 @@ const Key* letter_key(std::uint8_t final_byte) {
 const Key* numbered_key(int number) {
   switch (number) {
     case 1:
-    case 7: return &key_of(pc_keys::kHomeMake);
-    case 2: return &key_of(pc_keys::kInsertMake);
-    case 3: return &key_of(pc_keys::kDeleteMake);
+    case 7: return key_with_make_code(pc_keys::kHomeMake);
+    case 2: return key_with_make_code(pc_keys::kInsertMake);
+    case 3: return key_with_make_code(pc_keys::kDeleteMake);
     case 4:
-    case 8: return &key_of(pc_keys::kEndMake);
-    case 5: return &key_of(pc_keys::kPageUpMake);
-    case 6: return &key_of(pc_keys::kPageDownMake);
+    case 8: return key_with_make_code(pc_keys::kEndMake);
+    case 5: return key_with_make_code(pc_keys::kPageUpMake);
+    case 6: return key_with_make_code(pc_keys::kPageDownMake);
     case 11:
     case 12:
     case 13:
     case 14:
-    case 15: return &function_key(number - 10);
+    case 15: return function_key(number - 10);
     case 17:
     case 18:
     case 19:
     case 20:
-    case 21: return &function_key(number - 11);
+    case 21: return function_key(number - 11);
     case 23:
-    case 24: return &function_key(number - 12);
+    case 24: return function_key(number - 12);
     default: return nullptr;
   }
 }
@@ -197,7 +197,7 @@ std::uint8_t ss3_code(std::span<const std::uint8_t> params_bytes, std::uint8_t f
 std::optional<DecodedKey> decode_linux_function_key(std::span<const std::uint8_t> pending, bool more_may_come) {
   if (pending.size() < 4) return more_may_come ? std::nullopt : std::optional(unusable(pending.size()));
   std::uint8_t letter = pending[3];
-  if (letter >= 'A' && letter <= 'E') return with_code(4, function_key(letter - 'A' + 1).forms.plain);
+  if (letter >= 'A' && letter <= 'E') return with_code(4, function_key(letter - 'A' + 1)->forms.plain);
   return is_final_byte(letter) ? unusable(4) : unusable(3);
 }
 
@@ -228,7 +228,7 @@ std::optional<DecodedKey> decode_escape(std::span<const std::uint8_t> pending, b
     return decode_sequence(pending, more_may_come, next == '[');
   }
   if (next == settings.erase_character || next == 0x7F) {
-    return with_code(2, key_of(pc_keys::kBackspaceMake).forms.alt);  // Alt+Backspace
+    return with_code(2, key_with_make_code(pc_keys::kBackspaceMake)->forms.alt);  // Alt+Backspace
   }
   if (next == kCarriageReturn || (next >= 0x20 && next < 0x7F)) return with_code(2, alt_code(next));
   return esc_alone;  // a control byte, another ESC or a non-ASCII byte: a key of its own
@@ -251,12 +251,6 @@ std::optional<DecodedKey> decode_utf8(std::span<const std::uint8_t> pending, boo
   return unusable(length);
 }
 
-DecodedKey decode_byte(std::uint8_t byte, KeyDecoderSettings settings) {
-  if (byte == 0) return with_code(1, key_of(pc_keys::kTwoMake).forms.ctrl);  // Ctrl+2, the NUL key
-  if (byte == settings.erase_character) return DecodedKey{1, KeyEntry{kBackspace, kNoScanCode}};
-  return DecodedKey{1, KeyEntry{byte, kNoScanCode}};
-}
-
 }  // namespace
 
 std::optional<DecodedKey> decode_key(std::span<const std::uint8_t> pending, bool more_may_come,
@@ -265,7 +259,9 @@ std::optional<DecodedKey> decode_key(std::span<const std::uint8_t> pending, bool
   std::uint8_t first = pending[0];
   if (first == kEsc) return decode_escape(pending, more_may_come, settings);
   if (first >= 0x80) return decode_utf8(pending, more_may_come);
-  return decode_byte(first, settings);
+  if (first == 0) return with_code(1, key_with_make_code(pc_keys::kTwoMake)->forms.ctrl);  // Ctrl+2, the NUL key
+  if (first == settings.erase_character) return DecodedKey{1, KeyEntry{kBackspace, kNoScanCode}};
+  return DecodedKey{1, KeyEntry{first, kNoScanCode}};
 }
 
 }  // namespace korvidal::host::keys

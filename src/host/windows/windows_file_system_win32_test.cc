@@ -59,24 +59,21 @@ class WindowsFileSystemTest : public ::testing::Test {
     RemoveDirectoryA(folder_.c_str());
   }
 
-  void write_file(const char* name, const std::string& bytes) {
-    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+  // The file `name` (plain ASCII) of the current folder, written whole and
+  // read back.
+  void write_file(std::string_view name, const std::string& bytes) {
+    ASSERT_TRUE(write_wide(ascii_wide(name), bytes)) << "error " << GetLastError();
   }
+  std::string contents(std::string_view name) { return read_wide(ascii_wide(name)); }
 
-  std::string contents(const char* name) {
-    HANDLE file =
-        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string bytes(4096, '\0');
-    DWORD count = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
-    CloseHandle(file);
-    bytes.resize(count);
-    return bytes;
+  // Whether the file system lists `wanted` in the current folder.
+  bool lists(const std::string& wanted) {
+    struct Names final : DirectoryEntryVisitor {
+      std::vector<std::string> seen;
+      void entry(std::string_view name) override { seen.emplace_back(name); }
+    } names;
+    EXPECT_TRUE(files_.list_current_directory(names));
+    return std::find(names.seen.begin(), names.seen.end(), wanted) != names.seen.end();
   }
 
   // Another program holding the file open with the given access and sharing.
@@ -104,9 +101,11 @@ class WindowsFileSystemTest : public ::testing::Test {
   }
 
   // The test's folder (a temporary one, plain ASCII) as UTF-16.
-  std::wstring wide_folder() const {
+  std::wstring wide_folder() const { return ascii_wide(folder_); }
+
+  static std::wstring ascii_wide(std::string_view ascii) {
     std::wstring wide;
-    for (char c : folder_) wide.push_back(static_cast<wchar_t>(c));
+    for (char c : ascii) wide.push_back(static_cast<wchar_t>(c));
     return wide;
   }
 
@@ -228,12 +227,7 @@ TEST_F(WindowsFileSystemTest, AFileIsTheSameWhateverTheLetterCase) {
   ASSERT_TRUE(opened.ok());
   EXPECT_TRUE(same_file(opened.identity, *upper));
   files_.close(opened.handle);
-  struct Names final : DirectoryEntryVisitor {
-    std::vector<std::string> seen;
-    void entry(std::string_view name) override { seen.emplace_back(name); }
-  } names;
-  EXPECT_TRUE(files_.list_current_directory(names));
-  EXPECT_NE(std::find(names.seen.begin(), names.seen.end(), "names.h"), names.seen.end());
+  EXPECT_TRUE(lists("names.h"));
 }
 
 TEST_F(WindowsFileSystemTest, NamesFileHasOneWriterAtATime) {
@@ -290,12 +284,7 @@ TEST_F(WindowsFileSystemTest, FilesAreFoundAndOpenedInAFolderDeeperThan260Charac
   EXPECT_EQ(*directory,
             folder_ + "\\" + std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\" + std::string(100, 'c'));
 
-  struct Names final : DirectoryEntryVisitor {
-    std::vector<std::string> seen;
-    void entry(std::string_view name) override { seen.emplace_back(name); }
-  } names;
-  EXPECT_TRUE(files_.list_current_directory(names));
-  EXPECT_NE(std::find(names.seen.begin(), names.seen.end(), "defs.con"), names.seen.end());
+  EXPECT_TRUE(lists("defs.con"));
   FileOpen definitions = files_.open_for_reading("defs.con");
   ASSERT_TRUE(definitions.ok()) << condition_name(definitions.failure);
   std::uint8_t block[512];
@@ -334,13 +323,8 @@ TEST_F(WindowsFileSystemTest, NamesInAnyScriptAreToldAndTakenInUtf8) {
 
     std::wstring file = std::wstring(c.wide) + L".CON";
     ASSERT_TRUE(write_wide(file, "x"));
-    struct Names final : DirectoryEntryVisitor {
-      std::vector<std::string> seen;
-      void entry(std::string_view name) override { seen.emplace_back(name); }
-    } names;
-    EXPECT_TRUE(files_.list_current_directory(names));
     std::string listed = std::string(c.utf8) + ".CON";
-    EXPECT_NE(std::find(names.seen.begin(), names.seen.end(), listed), names.seen.end());
+    EXPECT_TRUE(lists(listed));
     EXPECT_TRUE(files_.identify(listed).has_value());
     FileOpen opened = files_.open_for_reading(listed);
     ASSERT_TRUE(opened.ok()) << condition_name(opened.failure);
