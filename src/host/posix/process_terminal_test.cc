@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -117,6 +118,14 @@ TEST(ProcessTerminalTest, AnEndBySignalTypesTheHeldKeysBackInFrontOfTheQueuedOne
   reading.c_cc[VMIN] = 0;
   reading.c_cc[VTIME] = 0;
   ASSERT_EQ(::tcsetattr(terminal.slave, TCSANOW, &reading), 0);
+  // Where the system (or an emulator standing in for it) does not type the
+  // byte it is given, nothing here can be seen: qemu-user for a big-endian
+  // target types a zero byte.
+  char probe = 'p';
+  ASSERT_EQ(::ioctl(terminal.slave, TIOCSTI, &probe), 0);
+  char typed_back = 0;
+  ASSERT_EQ(::read(terminal.slave, &typed_back, 1), 1);
+  if (typed_back != probe) GTEST_SKIP() << "TIOCSTI here types a byte other than the one given";
   ASSERT_EQ(::write(terminal.master, "cd", 2), 2);
   pollfd typed{terminal.slave, POLLIN, 0};
   ASSERT_EQ(::poll(&typed, 1, 2000), 1);
