@@ -164,6 +164,27 @@ elf_header() {
     *) echo "unknown" ;;
   esac
 }
+
+# elf_program_checks PATH NAME EXPECTED WHAT: the ELF program at PATH,
+# called NAME in the lines, is a program for WHAT, whose `readelf -h` reads
+# EXPECTED (elf_header), and is stripped.
+elf_program_checks() {
+  local path=$1 name=$2 expected=$3 what=$4 header
+  header=$(readelf -h "$path" | awk '
+    $1 == "Class:" { class = $2 } $1 == "Data:" { data = ($0 ~ /big endian/) ? "big" : "little" }
+    $1 == "Machine:" { machine = $NF } END { print class, data, machine }')
+  if [ "$header" = "$expected" ]; then
+    pass "$name is a program for $what ($header)"
+  else
+    fail "$name is $header, not a program for $what"
+  fi
+  if readelf -S "$path" | grep -Eq '\.(symtab|debug_)'; then
+    fail "$name is not stripped"
+  else
+    pass "$name is stripped"
+  fi
+}
+
 # The command that runs a program of that architecture here, or nothing
 # when none can: the program itself where this machine runs it, otherwise
 # qemu-user with the target's libraries of Debian's cross packages.
@@ -233,20 +254,7 @@ EOF
 
   mkdir "$unpacked"
   dpkg-deb -x "$deb" "$unpacked"
-  local header
-  header=$(readelf -h "$unpacked/usr/bin/korvidal" | awk '
-    $1 == "Class:" { class = $2 } $1 == "Data:" { data = ($0 ~ /big endian/) ? "big" : "little" }
-    $1 == "Machine:" { machine = $NF } END { print class, data, machine }')
-  if [ "$header" = "$(elf_header "$architecture")" ]; then
-    pass "/usr/bin/korvidal is a program for $architecture ($header)"
-  else
-    fail "/usr/bin/korvidal is $header, not a program for $architecture"
-  fi
-  if readelf -S "$unpacked/usr/bin/korvidal" | grep -Eq '\.(symtab|debug_)'; then
-    fail "/usr/bin/korvidal is not stripped"
-  else
-    pass "/usr/bin/korvidal is stripped"
-  fi
+  elf_program_checks "$unpacked/usr/bin/korvidal" /usr/bin/korvidal "$(elf_header "$architecture")" "$architecture"
   if gzip -dc "$unpacked/usr/share/man/man1/korvidal.1.gz" | grep -q "^\.TH KORVIDAL 1 .*\"korvidal $version\""; then
     pass "the man page shows version $version"
   else
@@ -596,19 +604,7 @@ check_archive() {
   # The program: each platform's checks.
   case $platform in
     linux-*)
-      header=$(readelf -h "$program" | awk '
-        $1 == "Class:" { class = $2 } $1 == "Data:" { data = ($0 ~ /big endian/) ? "big" : "little" }
-        $1 == "Machine:" { machine = $NF } END { print class, data, machine }')
-      if [ "$header" = "$(platform_elf_header "$platform")" ]; then
-        pass "korvidal is a program for $platform ($header)"
-      else
-        fail "korvidal is $header, not a program for $platform"
-      fi
-      if readelf -S "$program" | grep -Eq '\.(symtab|debug_)'; then
-        fail "korvidal is not stripped"
-      else
-        pass "korvidal is stripped"
-      fi
+      elf_program_checks "$program" korvidal "$(platform_elf_header "$platform")" "$platform"
       if readelf -l "$program" | grep -q 'INTERP' || readelf -d "$program" | grep -q 'NEEDED'; then
         fail "korvidal names a loader or libraries: it is not statically linked"
       else
