@@ -185,6 +185,20 @@ elf_program_checks() {
   fi
 }
 
+# readme_links_beside FOLDER: every page the README links to is in FOLDER,
+# where the package puts the README.
+readme_links_beside() {
+  local folder=$1 link missing_links=""
+  for link in $(grep -o '](docs/[a-z]*\.md)' "$root/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+    [ -f "$folder/$link" ] || missing_links="$missing_links $link"
+  done
+  if [ -z "$missing_links" ]; then
+    pass "every page the README links to is beside it"
+  else
+    fail "the README links to pages that are not beside it:$missing_links"
+  fi
+}
+
 # The command that runs a program of that architecture here, or nothing
 # when none can: the program itself where this machine runs it, otherwise
 # qemu-user with the target's libraries of Debian's cross packages.
@@ -265,16 +279,7 @@ EOF
   else
     fail "/usr/share/doc/korvidal/README.md is not the repository's README.md"
   fi
-  # Every page the README links to is there beside it.
-  missing_links=""
-  for link in $(grep -o '](docs/[a-z]*\.md)' "$root/README.md" | sed 's/^](//; s/)$//' | sort -u); do
-    [ -f "$unpacked/usr/share/doc/korvidal/$link" ] || missing_links="$missing_links $link"
-  done
-  if [ -z "$missing_links" ]; then
-    pass "every page the README links to is installed beside it"
-  else
-    fail "the README links to pages that are not installed:$missing_links"
-  fi
+  readme_links_beside "$unpacked/usr/share/doc/korvidal"
   if grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
        "$unpacked/usr/share/doc/korvidal/copyright"; then
     pass "copyright is a machine-readable copyright file"
@@ -544,7 +549,7 @@ convert_alone() {
 
 # check_archive ARCHIVE
 check_archive() {
-  local archive=$1 name platform top unpacked program header link missing_links
+  local archive=$1 name platform top unpacked program header
   name=$(basename "$archive")
   echo "== $name =="
   platform=${name#korvidal-"$version"-}
@@ -580,15 +585,7 @@ check_archive() {
       fail "${text%%:*} is not the repository's ${text#*:}"
     fi
   done
-  missing_links=""
-  for link in $(grep -o '](docs/[a-z]*\.md)' "$root/README.md" | sed 's/^](//; s/)$//' | sort -u); do
-    [ -f "$unpacked/$link" ] || missing_links="$missing_links $link"
-  done
-  if [ -z "$missing_links" ]; then
-    pass "every page the README links to is beside it"
-  else
-    fail "the README links to pages that are not there:$missing_links"
-  fi
+  readme_links_beside "$unpacked"
   if grep -q "^\.TH KORVIDAL 1 .*\"korvidal $version\"" "$unpacked/korvidal.1"; then
     pass "korvidal.1 is the man page of version $version"
   else
