@@ -224,6 +224,23 @@ class WineWindowTest(unittest.TestCase):
         self.assertEqual(self.press_until_the_end(window, " ", started), 53)
         self.assertIsNone(read_file(folder, "NAMES.H"))
 
+    def test_own_window_holds_the_line_end_warning_after_an_error(self):
+        # LF line ends run the lines together into one item (the line feeds
+        # dropped) over 32766 bytes: 5 "Illegal function call". After the
+        # exit prompt's key the warning comes, then the line that holds the
+        # window, so that the warning can be read.
+        defs = b"define A 1\n" * 4000
+        folder, started, window = self.started_at_the_prompt({"DEFS.CON": defs}, ["/unix", self.exe])
+        self.press_until(window, " ", lambda rows: _screen.HIT_ANY_KEY in rows, "the exit prompt")
+        rows = self.press_until(window, " ", lambda rows: CLOSE_WINDOW in rows, "the line that holds the window")
+        warning = texts.BARE_LINE_FEED_WARNING.decode("ascii")
+        self.assertEqual(rows[rows.index(_screen.HIT_ANY_KEY) + 1:rows.index(CLOSE_WINDOW) + 1],
+                         [warning, CLOSE_WINDOW])
+        time.sleep(HELD)
+        self.assertIsNone(started.poll(), "the window closed without a key")
+        self.type_into(window, "q")
+        self.assertEqual(self.wait_for_end(started), 5)
+
     def test_console_shared_with_cmd_ends_at_once(self):
         folder, started, window = self.started_at_the_prompt({"DEFS.CON": b"define A 1\r\n"},
                                                              ["cmd", "/c", windows_path(self.exe)])
