@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <set>
 #include <string>
 
 namespace korvidal::host::posix {
@@ -188,14 +189,21 @@ SignalledRun run_until_signalled(int signal_number) {
 
 // Whatever the signal, when it ends the program the terminal is put back
 // first, exactly as after SIGTERM: every signal below the real-time ones is
-// tried (SIGKILL cannot be caught, SIGSTOP puts nothing back).
+// tried (SIGKILL cannot be caught, SIGSTOP puts nothing back). Under an
+// emulator (qemu-user) the crash signals are left out: the emulator takes
+// them for faults of the code it runs, and now and then ends the program
+// by another signal before any handler of ours runs, so a run there would
+// test the emulator; a native build tries them all.
 TEST(ProcessTerminalTest, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
   SignalledRun reference = run_until_signalled(SIGTERM);
   ASSERT_TRUE(WIFSIGNALED(reference.status));
   ASSERT_TRUE(reference.modes_as_found);
+  const bool emulated = ::getenv("KORVIDAL_EMULATOR") != nullptr;
+  const std::set<int> crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
   int ended = 0;
   for (int signal_number = 1; signal_number < 32; ++signal_number) {
     if (signal_number == SIGKILL || signal_number == SIGSTOP) continue;
+    if (emulated && crash_signals.count(signal_number) != 0) continue;
     SCOPED_TRACE(::strsignal(signal_number));
     SignalledRun run = run_until_signalled(signal_number);
     if (run.stopped || !WIFSIGNALED(run.status)) continue;
@@ -206,7 +214,7 @@ TEST(ProcessTerminalTest, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
   }
   // POSIX names 16 such signals that the program neither ignores nor
   // leaves out (SIGPOLL is not on every system); a system may add more.
-  EXPECT_GE(ended, 16);
+  EXPECT_GE(ended, emulated ? 16 - static_cast<int>(crash_signals.size()) : 16);
 }
 
 TEST(ProcessTerminalTest, ASignalIgnoredAtStartStaysIgnored) {
