@@ -258,8 +258,10 @@ check_deb() {
 ./usr/share/doc/korvidal/docs/builds.md
 ./usr/share/doc/korvidal/docs/design.md
 ./usr/share/doc/korvidal/docs/development.md
+./usr/share/doc/korvidal/docs/differences.md
 ./usr/share/doc/korvidal/docs/fuzzing.md
 ./usr/share/doc/korvidal/docs/performance.md
+./usr/share/doc/korvidal/docs/platforms.md
 ./usr/share/doc/korvidal/docs/terminal.md
 ./usr/share/doc/korvidal/docs/windows.md
 ./usr/share/man/man1/korvidal.1.gz
