@@ -11,7 +11,7 @@ the cost of each item, with hardly any bytes to gather or write.
 long: define lines of about 10 KB each, the fewest items per byte: the cost
 of gathering, copying and writing the bytes themselves.
 
-Neither holds a "// EOF" line, so the converter reads all of it.
+None of them holds a "// EOF" line, so the converter reads all of it.
 
 Usage: generate_defs.py [--shape script|short|long] SIZE_IN_BYTES OUTPUT_PATH
 """

@@ -2,8 +2,9 @@
 
 The title, the prompt, the progress and closing lines, the header lines of
 NAMES.H, the message texts, the pieces of a run-time error report, the
-module name and the warning about line ends are read from the one table of them that is written out by
-hand, in the unit test src/app/program_texts_test.cc, which checks the
+module name and the warning about line ends are read from the one table of
+them that is written out by hand, in the unit test
+src/app/program_texts_test.cc, which checks the
 program's own texts against it; they are never taken from the program's
 sources, so a misspelt or swapped text there fails the end-to-end tests too.
 The reading is loose: a name such as kTitle followed, before the end of its

@@ -6,8 +6,8 @@ import unittest
 from tests.e2e import whole_file_cases
 from tests.e2e.korvidal_run import (
     CLOSING_1, CLOSING_2, CONVERTING, ERROR_NUMBERS, HEADER, LINE_FEED_WARNED, OPENING_DEFS,
-    OPENING_NAMES, PROMPT, PROMPTED, TITLE, KorvidalTestCase, define_file_for_output, lines, make_folder, names_h, read_file,
-    run_program, write_file)
+    OPENING_NAMES, PROMPT, PROMPTED, TITLE, KorvidalTestCase, define_file_for_output, lines, make_folder,
+    names_h, read_file, run_program, write_file)
 
 
 class NormalConversionTest(KorvidalTestCase):

@@ -8,9 +8,8 @@ import unittest
 
 from tests.e2e.korvidal_run import (
     COMPLETED, CONVERTING_SHOWN, HEADER, ILLEGAL_FUNCTION_CALL, INPUT_PAST_END, LINE_FEED_WARNED,
-    KorvidalTestCase,
-    RUN_TIMEOUT, finish, make_folder, open_fifo_writer, read_file, run_program, start_program,
-    write_file)
+    KorvidalTestCase, RUN_TIMEOUT, finish, make_folder, open_fifo_writer, read_file, run_program,
+    start_program, write_file)
 
 KEY = b"a"
 

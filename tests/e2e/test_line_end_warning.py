@@ -116,7 +116,7 @@ class WarningOnTheTerminalTest(TerminalTestCase):
         self.wait_at_prompt(session)
         session.send_keys("a")
         session.wait_for_text(HIT_ANY_KEY)
-        session.wait_for(lambda: session.program_blocks_for_a_key(), "the wait after the pause")
+        session.wait_for(session.program_blocks_for_a_key, "the wait after the pause")
         self.assertNotIn(WARNING, session.screen())
         session.send_keys("b")
         session.wait_for_shell()

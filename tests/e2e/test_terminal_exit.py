@@ -218,7 +218,7 @@ class StopAndContinueTest(TerminalTestCase):
         session = self.open_session(80, 25)
         session.run_command(CLEAR + "; ./korvidal")
         self.wait_at_prompt(session)
-        session.wait_for(lambda: session.program_blocks_for_a_key(), "the program to wait")
+        session.wait_for(session.program_blocks_for_a_key, "the program to wait")
         raw = session.terminal_modes()
         stopped = session.cursor()[1]
         os.kill(session.program_pid(), signal.SIGSTOP)

@@ -9,7 +9,6 @@ import pathlib
 import subprocess
 import sys
 import tempfile
-import textwrap
 import unittest
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
@@ -132,9 +131,11 @@ class RunTestsTest(unittest.TestCase):
             count.add(False, [reason.strip()])
         count.add(False, [])
         shown = count.lines()
-        self.assertEqual(shown[0], "tests: 1 passed, 0 failed, 2 skipped")
-        self.assertEqual(shown[1:], textwrap.wrap(reason, 100, initial_indent="    2 skipped: ",
-                                                  subsequent_indent=" " * 15))
+        self.assertEqual(shown, [
+            "tests: 1 passed, 0 failed, 2 skipped",
+            "    2 skipped: an emulator that hides the session of the terminal an emulator that hides the session",
+            "               of the terminal an emulator that hides the session of the terminal",
+        ])
         self.assertTrue(all(len(line) <= 100 for line in shown))
 
 

@@ -21,7 +21,7 @@ import time
 import unittest
 
 from tests.e2e import program_texts as texts
-from tests.e2e.korvidal_run import read_file
+from tests.e2e.korvidal_run import make_folder, read_file, write_file
 from tests.windows.e2e_wine_console import Pane, any_row
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
 
@@ -89,11 +89,9 @@ class WineWindowTest(unittest.TestCase):
         cls.display.close()
 
     def folder_with(self, files):
-        folder = tempfile.mkdtemp(prefix="korvidal-window-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        folder = make_folder(self)
         for name, content in files.items():
-            with open(os.path.join(folder, name), "wb") as f:
-                f.write(content)
+            write_file(folder, name, content)
         return folder
 
     def start_window(self, folder, program):
