@@ -14,7 +14,7 @@
 namespace korvidal::console {
 namespace {
 
-TEST(KeyValueTest, ReadKeySkipsTheCtrlBreakEntryAndTakesOneKey) {
+TEST(ConsoleTest, ReadKeySkipsTheCtrlBreakEntryAndTakesOneKey) {
   struct Case {
     const char* what;
     std::vector<host::KeyEntry> pending;

@@ -253,6 +253,7 @@ void TerminalKeyBuffer::hand_back() {
     going_back.swap(held_);
     held_changed();  // a signal from here on types nothing back twice
     if (!gone_) source_.type_into(going_back);
+    return;
   }
   held_.clear();
   held_changed();
