@@ -117,6 +117,26 @@ expected_output() {
 expected_names >"$scratch/expected-NAMES.H"
 expected_output >"$scratch/expected-output"
 
+# conversion_as_expected LABEL STATUS OUTPUT NAMES_H: whether a conversion
+# ended with exit code 0 (STATUS) and wrote the expected standard output
+# (the file OUTPUT) and NAMES.H (the file NAMES_H); a failure is counted and
+# shown.
+conversion_as_expected() {
+  local label=$1 status=$2 output=$3 names=$4
+  if [ "$status" -ne 0 ]; then
+    fail "$label: exit code $status"
+  elif ! cmp -s "$output" "$scratch/expected-output"; then
+    fail "$label: standard output differs:"; od -c "$output" | head -20 >&2
+  elif [ ! -f "$names" ]; then
+    fail "$label: no NAMES.H written"
+  elif ! cmp -s "$names" "$scratch/expected-NAMES.H"; then
+    fail "$label: NAMES.H differs:"; od -c "$names" | head -20 >&2
+  else
+    return 0
+  fi
+  return 1
+}
+
 # convert LABEL DEFS_CON COMMAND...: runs COMMAND in a fresh folder holding
 # DEFS_CON, with the key "a" on standard input, standard output to a log and
 # no controlling terminal, and checks the exit code, the log and NAMES.H.
@@ -129,15 +149,7 @@ convert() {
   printf a >"$folder/key"
   local status=0
   (cd "$folder" && setsid -w timeout 300 "$@" <key >output) || status=$?
-  if [ "$status" -ne 0 ]; then
-    fail "$label: exit code $status"
-  elif ! cmp -s "$folder/output" "$scratch/expected-output"; then
-    fail "$label: standard output differs:"; od -c "$folder/output" | head -20 >&2
-  elif [ ! -f "$folder/NAMES.H" ]; then
-    fail "$label: no NAMES.H written"
-  elif ! cmp -s "$folder/NAMES.H" "$scratch/expected-NAMES.H"; then
-    fail "$label: NAMES.H differs:"; od -c "$folder/NAMES.H" | head -20 >&2
-  else
+  if conversion_as_expected "$label" "$status" "$folder/output" "$folder/NAMES.H"; then
     pass "$label converts the example"
   fi
 }
@@ -536,12 +548,8 @@ convert_alone() {
     (cd "$folder" && setsid -w timeout 300 env -i "$(command -v "$how")" "$folder/korvidal" \
        <"$scratch/alone-key" >"$scratch/alone-output") || status=$?
   fi
-  if [ "$status" -ne 0 ]; then
-    fail "$label: exit code $status"
-  elif ! cmp -s "$scratch/alone-output" "$scratch/expected-output"; then
-    fail "$label: standard output differs:"; od -c "$scratch/alone-output" | head -20 >&2
-  elif ! cmp -s "$folder/NAMES.H" "$scratch/expected-NAMES.H"; then
-    fail "$label: NAMES.H differs or is missing"
+  if ! conversion_as_expected "$label" "$status" "$scratch/alone-output" "$folder/NAMES.H"; then
+    :
   elif [ "$(cd "$folder" && echo *)" != "DEFS.CON NAMES.H korvidal" ]; then
     fail "$label: the folder holds $(cd "$folder" && echo *), not DEFS.CON NAMES.H korvidal"
   else
