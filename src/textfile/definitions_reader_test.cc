@@ -66,7 +66,6 @@ class DefinitionsReaderTest : public ::testing::Test {
 
   MemoryFileSystem files;
   DefinitionsReader reader{files};
-  OpenFiles open_files{&reader};
 };
 
 const std::string kCtrlZ = "\x1A";
@@ -296,7 +295,7 @@ TEST_F(DefinitionsReaderTest, OpenWhoseLookupRunsOutOfMemoryOpensNothing) {
   files.add_file("defs.con", "define LOWER 1\r\n");
   files.fail_listing(host::memory::ListingFault::kOutOfMemory);
   EXPECT_THROW(reader.open("DEFS.CON"), std::bad_alloc);
-  EXPECT_TRUE(open_files.empty());
+  EXPECT_FALSE(reader.is_open());
   EXPECT_TRUE(files.log_of(Request::kOpenRead).empty());
 }
 
