@@ -22,7 +22,7 @@ import unittest
 
 from tests.e2e import program_texts as texts
 from tests.e2e.korvidal_run import make_folder, read_file, write_file
-from tests.windows.e2e_wine_console import Pane, any_row
+from tests.windows.e2e_wine_console import Pane, any_row, wrapped
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
 
 DEADLINE = 60  # seconds to wait for a window state; normally reached in a few
@@ -271,9 +271,9 @@ class WineWindowTest(unittest.TestCase):
         folder, started, window = self.started_at_the_prompt({"DEFS.CON": defs}, ["/unix", self.exe])
         self.press_until(window, " ", lambda rows: _screen.HIT_ANY_KEY in rows, "the exit prompt")
         rows = self.press_until(window, " ", lambda rows: CLOSE_WINDOW in rows, "the line that holds the window")
-        warning = texts.BARE_LINE_FEED_WARNING.decode("ascii")
+        warning = wrapped(texts.BARE_LINE_FEED_WARNING_WINDOWS.decode("ascii"))
         self.assertEqual(rows[rows.index(_screen.HIT_ANY_KEY) + 1:rows.index(CLOSE_WINDOW) + 1],
-                         [warning, CLOSE_WINDOW])
+                         [*warning, CLOSE_WINDOW])
         time.sleep(HELD)
         self.assertIsNone(started.poll(), "the window closed without a key")
         self.type_into(window, "q")
