@@ -11,7 +11,8 @@
 // console reports every key going down and each record is whole, so there
 // is no rest of a key to wait for and no answer to take out; a record
 // cannot be put in front of the console input, so the records not used go
-// back behind none but those typed since.
+// back behind none but those typed since. The close of a window of the
+// program's own is a console's alone: no terminal closes with the program.
 #pragma once
 
 #include <array>
