@@ -237,8 +237,11 @@ class WineWindowTest(unittest.TestCase):
                     last_key = time.monotonic()
                     rows = self.wait_for_rows(lambda rows: CLOSE_WINDOW in rows, "the line that holds the window",
                                               started)
+                    seen = time.monotonic()
                     self.assertEqual(rows[:len(CONVERSION_ROWS) + 1], CONVERSION_ROWS + [CLOSE_WINDOW])
-                    time.sleep(max(0.0, last_key + 1.0 - time.monotonic()))
+                    # On a slow machine the line may come late: the closing
+                    # key comes half a second after it was seen, at least.
+                    time.sleep(max(0.0, last_key + 1.0 - time.monotonic(), seen + 0.5 - time.monotonic()))
                     self.assertIsNone(started.poll(), "the window closed at a key of the double press")
                     self.assertIn(window, self.windows())
                     # A key 1 s after the last one closes it.
