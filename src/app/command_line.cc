@@ -14,8 +14,21 @@ constexpr std::string_view kHelpStart[] = {
     "one key; unless the key is x, it writes NAMES.H in that folder: two",
     "comment lines, then every item of DEFS.CON that begins with \"define\",",
     "with a \"#\" in front.",
+};
+
+constexpr std::string_view kPosixBatch[] = {
     "  --batch  converts at once: no key is read, the terminal is left alone,",
     "           the lines go to standard output as plain text.",
+};
+
+// A console is no terminal, and a window of the program's own is not held.
+constexpr std::string_view kWindowsBatch[] = {
+    "  --batch  converts at once: no key is read, the lines go to standard",
+    "           output as plain text, and a window of its own (a shortcut's)",
+    "           closes at the end without waiting for a key.",
+};
+
+constexpr std::string_view kCheckAndBoth[] = {
     "  --check  only compares NAMES.H with what the conversion would write",
     "           and says so in one line; no file is changed.",
     "With both, it checks; any other argument is ignored.",
@@ -31,7 +44,9 @@ constexpr std::string_view kWindowsKeys[] = {
     "Keys: x quits and touches no file; any other key converts, and so does",
     "Shift, Ctrl, Alt or a lock key pressed alone (so X typed with Shift",
     "converts). With standard input redirected its first byte is the key,",
-    "read after a key press on the console when there is one.",
+    "read after a key press on the console when there is one. In a window",
+    "of its own (korvidal.exe double-clicked), after a conversion it waits",
+    "for one more key before the window closes.",
 };
 
 constexpr std::string_view kExitStatus[] = {
@@ -46,8 +61,11 @@ constexpr std::string_view kPosixDocuments[] = {
     "installed from the package.",
 };
 
+// Where the documents came with the program: korvidal.exe may have been
+// copied elsewhere since, without them.
 constexpr std::string_view kWindowsDocuments[] = {
-    "Documents: README.txt beside korvidal.exe.",
+    "Documents: README.txt and docs\\windows.md in the zip that korvidal.exe",
+    "came in, korvidal-" KORVIDAL_VERSION "-win64.zip.",
 };
 
 template <std::size_t N>
@@ -94,6 +112,12 @@ std::string command_line_answer(CommandLineRequest request, HelpHost host, std::
     text += line_end;
   } else if (request == CommandLineRequest::show_help) {
     append_lines(text, kHelpStart, line_end);
+    if (host == HelpHost::windows) {
+      append_lines(text, kWindowsBatch, line_end);
+    } else {
+      append_lines(text, kPosixBatch, line_end);
+    }
+    append_lines(text, kCheckAndBoth, line_end);
     if (host == HelpHost::windows) {
       append_lines(text, kWindowsKeys, line_end);
     } else {

@@ -97,8 +97,16 @@ TEST(CommandLineTest, HelpTellsEachHostsKeys) {
   EXPECT_NE(posix.find("x or X quits"), std::string::npos);
   EXPECT_NE(posix.find("man korvidal"), std::string::npos);
   EXPECT_NE(windows.find("X typed with Shift\r\nconverts"), std::string::npos);
-  EXPECT_NE(windows.find("README.txt"), std::string::npos);
+  EXPECT_NE(windows.find("README.txt and docs\\windows.md in the zip"), std::string::npos);
+  std::string version_line = command_line_answer(CommandLineRequest::show_version, HelpHost::windows, "");
+  std::string zip = "korvidal-" + version_line.substr(version_line.find(' ') + 1) + "-win64.zip";
+  EXPECT_NE(windows.find(zip), std::string::npos) << zip;
+  EXPECT_NE(windows.find("after a conversion it waits\r\nfor one more key"), std::string::npos);
   EXPECT_EQ(windows.find("man korvidal"), std::string::npos);
+  // A Windows user has a console, and the documents need not be beside the
+  // program.
+  EXPECT_EQ(windows.find("terminal"), std::string::npos);
+  EXPECT_EQ(windows.find("beside"), std::string::npos);
 }
 
 TEST(CommandLineTest, HelpLinesEndAsAskedAndFitEightyColumns) {

@@ -44,7 +44,7 @@ Conversion convert(const std::string& defs) {
 // Standard error at the end of a whole-file case.
 std::vector<std::string> warning_of(const textfile::testing::WholeFileCase& c) {
   if (!c.warns) return {};
-  return {std::string(text::kBareLineFeedWarning)};
+  return {testing::kLineEndWarning};
 }
 
 TEST(ConversionDriverTest, RunTellsHowItEnded) {

@@ -103,7 +103,7 @@ class Program {
   // whether it was written.
   bool warn_of_bare_line_feeds() {
     if (!definitions_.bare_line_feed_seen()) return false;
-    console_.show_warning(text::kBareLineFeedWarning);
+    console_.show_warning(text::bare_line_feed_warning(host_.system.line_end_advice()));
     return true;
   }
 

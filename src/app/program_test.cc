@@ -32,6 +32,7 @@ using host::memory::Request;
 using testing::MemoryProgram;
 
 using app::testing::kExitPrompt;
+using app::testing::kLineEndWarning;
 const KeyEntry kKeyA{'a', 0x1E};
 
 TEST(ProgramTest, ErrorOnTheConsoleEndsWithTheExitPrompt) {
@@ -182,7 +183,7 @@ TEST(ProgramTest, OwnConsoleWindowStaysAfterTheLineEndWarningAlsoAfterAnError) {
     EXPECT_EQ(program.run(), c.exit_code);
     const std::vector<std::string> end = {
         "terminal: put back",
-        "stderr: " + std::string(text::kBareLineFeedWarning),
+        "stderr: " + kLineEndWarning,
         "terminal: hold the window with " + std::string(text::kCloseWindow),
         "system: put back settings",
     };
@@ -595,7 +596,7 @@ TEST(ProgramTest, AfterAnErrorTheReportComesFirstThenTheCloseThenTheExitPrompt) 
 TEST(ProgramTest, WarningAboutLineEndsComesAfterTheTerminalIsPutBack) {
   std::string too_long;  // one item over 32766 bytes: 5
   for (int i = 0; i < 4000; ++i) too_long += "define A 1\n";
-  const std::string warning = "stderr: " + std::string(text::kBareLineFeedWarning);
+  const std::string warning = "stderr: " + kLineEndWarning;
   struct Case {
     const char* what;
     std::string defs;
@@ -625,6 +626,18 @@ TEST(ProgramTest, WarningAboutLineEndsComesAfterTheTerminalIsPutBack) {
     EXPECT_EQ(program.log.from(c.from), c.events);
     EXPECT_EQ(program.standard.output, "");
   }
+}
+
+// The way to mend the file is the host's own.
+TEST(ProgramTest, WarningAboutLineEndsEndsWithTheHostsAdvice) {
+  MemoryProgram program;
+  program.use_console(kKeyA);
+  program.system.advice = "use the host's own converter";
+  program.files.add_file("DEFS.CON", "define A 1\n");
+  EXPECT_EQ(program.run(), 0);
+  EXPECT_EQ(
+      program.standard.error_lines,
+      std::vector<std::string>{"korvidal: DEFS.CON has LF line ends, not CR LF; use the host's own converter"});
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the message table (the text of every run-time error, the pieces of a
 // report, the exit prompt, the start-up failures), the module name, the
 // screen lines, the header lines of NAMES.H and the warning about line
-// ends. The program must hold exactly these. The end-to-end tests read
+// ends with each host's advice. The program must hold exactly these. The end-to-end tests read
 // their texts from this file too (tests/e2e/program_texts.py), never from
 // the program's own sources, so a misspelt or swapped text fails at both
 // levels.
@@ -18,6 +18,7 @@
 #include "app/texts.h"
 #include "errors/error_report.h"
 #include "errors/message_table.h"
+#include "host/line_end_advice.h"
 
 namespace korvidal::app {
 namespace {
@@ -87,6 +88,11 @@ constexpr std::string_view kNamesDiffersFrom = "NAMES.H is out of date from line
 constexpr std::string_view kNamesDiffersUntil = " on; korvidal --batch writes it anew.";
 constexpr std::string_view kBareLineFeedWarning =
     "korvidal: DEFS.CON has LF line ends, not CR LF; use unix2dos (package dos2unix)";
+constexpr std::string_view kBareLineFeedWarningWindows =
+    "korvidal: DEFS.CON has LF line ends, not CR LF; use powershell -Command \""
+    "[IO.File]::WriteAllBytes('DEFS.CON',[Text.Encoding]::GetEncoding(28591).GetBytes(("
+    "[Text.Encoding]::GetEncoding(28591).GetString([IO.File]::ReadAllBytes('DEFS.CON')) "
+    "-replace '(?<!\\r)(?=\\n)',[char]13)))\"";
 }  // namespace written
 
 std::string_view written_text(std::uint8_t message_class, std::uint8_t number) {
@@ -185,8 +191,12 @@ TEST(ProgramTextsTest, LinesOfTheUnattendedRunsAndOfTheCheck) {
   EXPECT_EQ(text::kNamesDiffersUntil, written::kNamesDiffersUntil);
 }
 
+// The warning ends with the advice of the host the program runs on: unix2dos
+// on POSIX systems, a PowerShell line on Windows.
 TEST(ProgramTextsTest, WarningAboutLineEnds) {
-  EXPECT_EQ(text::kBareLineFeedWarning, written::kBareLineFeedWarning);
+  EXPECT_EQ(text::bare_line_feed_warning(host::line_end_advice::kUnix2dos), written::kBareLineFeedWarning);
+  EXPECT_EQ(text::bare_line_feed_warning(host::line_end_advice::kPowerShell),
+            written::kBareLineFeedWarningWindows);
 }
 
 }  // namespace

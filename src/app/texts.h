@@ -5,6 +5,7 @@
 // memory of their own, so nothing is allocated for them before main().
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace korvidal::app::text {
@@ -44,7 +45,12 @@ inline constexpr std::string_view kNamesDiffersUntil = " on; korvidal --batch wr
 
 // The line on standard error at the end of a run whose DEFS.CON held a line
 // feed without a carriage return before it: such a line end ends no item.
-inline constexpr std::string_view kBareLineFeedWarning =
-    "korvidal: DEFS.CON has LF line ends, not CR LF; use unix2dos (package dos2unix)";
+// It ends with the host's advice on how to give the file CR LF line ends
+// (SystemServices::line_end_advice()).
+inline constexpr std::string_view kBareLineFeedWarningStart = "korvidal: DEFS.CON has LF line ends, not CR LF; ";
+
+inline std::string bare_line_feed_warning(std::string_view advice) {
+  return std::string(kBareLineFeedWarningStart) + std::string(advice);
+}
 
 }  // namespace korvidal::app::text

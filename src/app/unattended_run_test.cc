@@ -119,8 +119,7 @@ TEST(UnattendedRunTest, CheckOfEveryWholeFileAgainstItsOwnConversion) {
       }
       EXPECT_EQ(program.names(), names);
       EXPECT_EQ(program.standard.error_lines,
-                c.warns ? std::vector<std::string>{std::string(text::kBareLineFeedWarning)}
-                        : std::vector<std::string>{});
+                c.warns ? std::vector<std::string>{app::testing::kLineEndWarning} : std::vector<std::string>{});
       EXPECT_FALSE(files_changed(program));
       EXPECT_FALSE(terminal_touched(program));
       EXPECT_EQ(program.files.open_handles(), 0);

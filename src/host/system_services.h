@@ -1,11 +1,12 @@
 // What the program asks of the host system itself: the environment,
-// the start-up settings it changes and puts back, a short pause, and the
-// place the program was loaded at.
+// the start-up settings it changes and puts back, a short pause, the place
+// the program was loaded at, and how its user gives a file CR LF line ends.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvidal::host {
 
@@ -32,6 +33,11 @@ class SystemServices {
   // A 16-bit number derived from where the program's code was loaded; the
   // same for the whole run.
   virtual std::uint16_t load_base() = 0;
+
+  // How the user gives DEFS.CON CR LF line ends with this system's tools,
+  // every other byte kept: the end of the warning about its LF line ends
+  // (one of the texts of host/line_end_advice.h).
+  virtual std::string_view line_end_advice() = 0;
 };
 
 }  // namespace korvidal::host

@@ -36,14 +36,16 @@ import unittest
 
 from tests.e2e.program_texts import (  # noqa: F401  (the texts tests take from here)
     CLOSING_1, CLOSING_2, COMPLETED, CONVERTING, CONVERTING_SHOWN, CRLF, HEADER, HEADER_1, HEADER_2,
-    BARE_LINE_FEED_WARNING, HIT_ANY_KEY, OPENING_DEFS, OPENING_DEFS_SHOWN, OPENING_NAMES,
+    BARE_LINE_FEED_WARNING, BARE_LINE_FEED_WARNING_WINDOWS, HIT_ANY_KEY, OPENING_DEFS, OPENING_DEFS_SHOWN, OPENING_NAMES,
     OPENING_NAMES_SHOWN, PROMPT, PROMPTED, REPORT_MIDDLE, SOURCE_ROOT, TITLE, lines, message)
 
 # Standard error of a run whose DEFS.CON has LF line ends: the one warning
-# line, ending as lines end on the program's host (KORVIDAL_WINDOWS_BUILD set:
-# the Windows build under Wine).
-_ERROR_LINE_END = b"\r\n" if os.environ.get("KORVIDAL_WINDOWS_BUILD") else b"\n"
-LINE_FEED_WARNED = BARE_LINE_FEED_WARNING + _ERROR_LINE_END
+# line, with the advice and the line end of the program's host
+# (KORVIDAL_WINDOWS_BUILD set: the Windows build under Wine).
+if os.environ.get("KORVIDAL_WINDOWS_BUILD"):
+    LINE_FEED_WARNED = BARE_LINE_FEED_WARNING_WINDOWS + b"\r\n"
+else:
+    LINE_FEED_WARNED = BARE_LINE_FEED_WARNING + b"\n"
 
 # The exit code after a run-time error: the number of the first one reported.
 ERROR_NUMBERS = {}

@@ -152,7 +152,7 @@ class WineEndToEndTest(unittest.TestCase):
                 self.assertEqual(run.names, names)
 
     def test_lf_line_ends_end_the_run_with_one_warning_line_on_standard_error(self):
-        warned = texts.BARE_LINE_FEED_WARNING + b"\r\n"
+        warned = texts.BARE_LINE_FEED_WARNING_WINDOWS + b"\r\n"
         run_on = HEADER + b"#define A 1define B 2\r\n"
         batch_lines = TITLE + OPENING + OPENING_NAMES + CONVERTING
         # (what, arguments, DEFS.CON, exit code, standard output up to a

@@ -94,6 +94,12 @@ def text_at(row, text):
     return lambda rows: len(rows) >= row and rows[row - 1].rstrip() == text
 
 
+def wrapped(line, width=80):
+    """The rows one line of text fills on a console `width` columns wide,
+    trailing blanks dropped as the rows read are."""
+    return [line[at:at + width].rstrip() for at in range(0, len(line), width)]
+
+
 def any_row(pattern):
     return lambda rows: any(re.fullmatch(pattern, r.rstrip()) for r in rows)
 
@@ -298,13 +304,14 @@ class WineConsoleTest(unittest.TestCase):
         self.assertIsNone(read_file(folder, "NAMES.H"))
 
     def test_lf_line_ends_warn_after_the_exit_prompts_key(self):
-        warning = texts.BARE_LINE_FEED_WARNING.decode("ascii")
+        # The warning, longer than a row, fills several.
+        warning = wrapped(texts.BARE_LINE_FEED_WARNING_WINDOWS.decode("ascii"))
         pane, folder = self.start({"DEFS.CON": b"define A 1\n" * 4000})  # an item over 32766 bytes: 5
         rows = pane.wait_for(any_row(re.escape(HIT_ANY_KEY)), "the exit prompt", keys=["Space"])
-        self.assertFalse(any_row(re.escape(warning))(rows), "warned before the exit prompt's key")
+        self.assertFalse(any_row(re.escape(warning[0]))(rows), "warned before the exit prompt's key")
         rows = [r.rstrip() for r in pane.wait_for(any_row("EXIT=5"), "the end", keys=["Space"])]
         at = rows.index(HIT_ANY_KEY)
-        self.assertEqual(rows[at:at + 3], [HIT_ANY_KEY, warning, "EXIT=5"])
+        self.assertEqual(rows[at:at + len(warning) + 2], [HIT_ANY_KEY, *warning, "EXIT=5"])
         self.assertEqual(read_file(folder, "NAMES.H"), HEADER)
 
 

@@ -22,7 +22,7 @@ import unittest
 
 from tests.e2e import program_texts as texts
 from tests.e2e.korvidal_run import make_folder, read_file, write_file
-from tests.windows.e2e_wine_console import Pane, any_row
+from tests.windows.e2e_wine_console import Pane, any_row, wrapped
 from tests.windows.wine_prefix import PrivateWinePrefix, windows_program
 
 DEADLINE = 60  # seconds to wait for a window state; normally reached in a few
@@ -131,8 +131,13 @@ class WineWindowTest(unittest.TestCase):
         self.fail("no console window appeared")
 
     def type_into(self, window, keys):
+        self.press(window, ["type", keys])
+
+    def press(self, window, steps):
+        """Focuses `window`, then runs the xdotool `steps` in one command
+        (key, keydown, keyup, sleep), so that the times between them hold."""
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.environment, check=True, timeout=30)
-        subprocess.run(["xdotool", "type", keys], env=self.environment, check=True, timeout=30)
+        subprocess.run(["xdotool", *steps], env=self.environment, check=True, timeout=30)
 
     def rows(self):
         """The rows the program's console window shows, trailing blanks
@@ -143,13 +148,17 @@ class WineWindowTest(unittest.TestCase):
             return None
         return [row.rstrip() for row in read.stdout.decode("utf-8").split("\n")]
 
-    def wait_for_rows(self, condition, what):
+    def wait_for_rows(self, condition, what, process=None):
+        """The window's rows once they meet `condition`; fails when `process`
+        (the program's start) ends first."""
         deadline = time.monotonic() + DEADLINE
         rows = None
         while time.monotonic() < deadline:
             rows = self.rows()
             if rows is not None and condition(rows):
                 return rows
+            if process is not None and process.poll() is not None:
+                self.fail("the window closed before it showed %s" % what)
             time.sleep(0.3)
         self.fail("the window never showed %s:\n%s" % (what, "\n".join(rows or ["(no window)"])))
 
@@ -209,6 +218,40 @@ class WineWindowTest(unittest.TestCase):
         self.assertEqual(self.wait_for_end(started), 0)
         self.assertNotIn(window, self.windows())
 
+    # The prompt's key pressed twice, or held into auto-repeat (which starts
+    # after 660 ms here): the second press or the repeats come when the line
+    # that holds the window is up, or just before it.
+    DOUBLE_PRESSES = [
+        ("a second key 150 ms after the first", ["key", "space", "sleep", "0.15", "key", "space"]),
+        ("a second key 400 ms after the first", ["key", "space", "sleep", "0.4", "key", "space"]),
+        ("the key held for 1.2 s", ["keydown", "space", "sleep", "1.2", "keyup", "space"]),
+    ]
+
+    def test_own_window_holds_against_a_double_press_and_a_held_key(self):
+        for what, steps in self.DOUBLE_PRESSES:
+            with self.subTest(what):
+                folder, started, window = self.started_at_the_prompt({"DEFS.CON": b"define A 1\r\n"},
+                                                                     ["/unix", self.exe])
+                try:
+                    self.press(window, steps)
+                    last_key = time.monotonic()
+                    rows = self.wait_for_rows(lambda rows: CLOSE_WINDOW in rows, "the line that holds the window",
+                                              started)
+                    seen = time.monotonic()
+                    self.assertEqual(rows[:len(CONVERSION_ROWS) + 1], CONVERSION_ROWS + [CLOSE_WINDOW])
+                    # On a slow machine the line may come late: the closing
+                    # key comes half a second after it was seen, at least.
+                    time.sleep(max(0.0, last_key + 1.0 - time.monotonic(), seen + 0.5 - time.monotonic()))
+                    self.assertIsNone(started.poll(), "the window closed at a key of the double press")
+                    self.assertIn(window, self.windows())
+                    # A key 1 s after the last one closes it.
+                    self.press(window, ["key", "q"])
+                    self.assertEqual(self.wait_for_end(started), 0)
+                    self.assertNotIn(window, self.windows())
+                    self.assertEqual(read_file(folder, "NAMES.H"), CONVERTED)
+                finally:
+                    self.end_process(started)
+
     def test_own_window_closes_at_once_after_x(self):
         folder, started, window = self.started_at_the_prompt({"DEFS.CON": b"define A 1\r\n"}, ["/unix", self.exe])
         self.assertEqual(self.press_until_the_end(window, "x", started), 0)
@@ -231,9 +274,9 @@ class WineWindowTest(unittest.TestCase):
         folder, started, window = self.started_at_the_prompt({"DEFS.CON": defs}, ["/unix", self.exe])
         self.press_until(window, " ", lambda rows: _screen.HIT_ANY_KEY in rows, "the exit prompt")
         rows = self.press_until(window, " ", lambda rows: CLOSE_WINDOW in rows, "the line that holds the window")
-        warning = texts.BARE_LINE_FEED_WARNING.decode("ascii")
+        warning = wrapped(texts.BARE_LINE_FEED_WARNING_WINDOWS.decode("ascii"))
         self.assertEqual(rows[rows.index(_screen.HIT_ANY_KEY) + 1:rows.index(CLOSE_WINDOW) + 1],
-                         [warning, CLOSE_WINDOW])
+                         [*warning, CLOSE_WINDOW])
         time.sleep(HELD)
         self.assertIsNone(started.poll(), "the window closed without a key")
         self.type_into(window, "q")

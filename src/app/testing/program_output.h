@@ -13,6 +13,7 @@
 
 #include "app/texts.h"
 #include "errors/message_table.h"
+#include "host/line_end_advice.h"
 
 namespace korvidal::app::testing {
 
@@ -40,6 +41,10 @@ inline std::string shown(std::size_t lines) {
   }
   return out;
 }
+
+// The warning about LF line ends as a run on the in-memory host writes it,
+// with the advice that host gives unless a test sets another.
+inline const std::string kLineEndWarning = text::bare_line_feed_warning(host::line_end_advice::kUnix2dos);
 
 // The exit prompt as a whole: its line, and the line end after the key.
 inline const std::string kExitPrompt =

@@ -5,10 +5,16 @@
 namespace korvidal::host::keys {
 
 // One record from the console input; false, for good, once it has gone.
+// Every record read passes here, so the keys held down are known from them.
 bool ConsoleKeyBuffer::read_record(InputRecord& record) {
   if (gone_ || !source_.read_record(record)) {
     gone_ = true;
     return false;
+  }
+  last_key_was_down_ = false;
+  if (record.key && record.key->virtual_key < keys_down_.size()) {
+    last_key_was_down_ = keys_down_[record.key->virtual_key];
+    keys_down_[record.key->virtual_key] = record.key->key_down;
   }
   return true;
 }
@@ -57,15 +63,28 @@ std::optional<KeyEntry> ConsoleKeyBuffer::take_key() {
   return taken;
 }
 
+// The records queued are read out rather than thrown away unread, so that
+// the keys released among them are known to be up.
 void ConsoleKeyBuffer::discard_typed_ahead() {
   held_.clear();
-  if (!gone_) source_.discard_queued();
+  InputRecord record;
+  for (std::size_t queued = gone_ ? 0 : source_.records_queued(); queued > 0 && read_record(record); --queued) {
+  }
 }
 
 void ConsoleKeyBuffer::wait_and_discard_one_key() {
   InputRecord record;
   while (read_record(record)) {
     if (record.key && record.key->key_down && !is_modifier_or_lock_key(record.key->virtual_key)) return;
+  }
+}
+
+void ConsoleKeyBuffer::wait_for_closing_key(std::chrono::steady_clock::time_point shown) {
+  discard_typed_ahead();
+  InputRecord record;
+  while (read_record(record)) {
+    bool pressed = record.key && ends_key_wait(*record.key) && !last_key_was_down_;
+    if (pressed && record.read_at - shown >= kCloseWindowGrace) return;
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvidal::host::keys {
@@ -17,6 +19,8 @@ KeyRecordFields down(std::uint16_t vk, std::uint8_t character, std::uint16_t rep
 KeyRecordFields up(std::uint16_t vk, std::uint8_t character) {
   return KeyRecordFields{false, 1, vk, 0x10, character, 0};
 }
+KeyRecordFields space_down() { return down(0x20, ' '); }
+KeyRecordFields space_up() { return up(0x20, ' '); }
 KeyRecordFields shift_down() { return KeyRecordFields{true, 1, virtual_key::kShift, 42, 0, control_key::kShift}; }
 KeyRecordFields caps_lock_down() { return KeyRecordFields{true, 1, virtual_key::kCapsLock, 58, 0, 0}; }
 
@@ -24,12 +28,18 @@ KeyRecordFields caps_lock_down() { return KeyRecordFields{true, 1, virtual_key::
 // one while the program waits (a record that is not a key's is nullopt).
 // When both run out the input is gone and a read fails. Each record read is
 // stamped in its raw bytes with the order it was typed in, so that a record
-// written back can be told from a copy made up anew.
+// written back can be told from a copy made up anew, and with the time it
+// was read: kShown, or for an arriving record the time given for it after
+// kShown.
+const std::chrono::steady_clock::time_point kShown =
+    std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+
 class ScriptedRecords final : public ConsoleRecordSource {
  public:
   std::deque<std::optional<KeyRecordFields>> pending;
   std::deque<std::optional<KeyRecordFields>> arriving;
-  std::vector<InputRecord> written;  // every record written back, in order
+  std::deque<std::chrono::milliseconds> arriving_after_shown;  // one for each arriving record, or none
+  std::vector<InputRecord> written;                            // every record written back, in order
   int writes = 0;
   bool gone_at_once = false;  // the console went away: every read fails, records queued or not
 
@@ -45,14 +55,14 @@ class ScriptedRecords final : public ConsoleRecordSource {
     }
     std::deque<std::optional<KeyRecordFields>>& from = pending.empty() ? arriving : pending;
     if (from.empty()) return false;
-    record = InputRecord{from.front(), {}};
+    record = InputRecord{from.front(), {}, kShown};
     record.raw[0] = static_cast<std::uint8_t>(++typed_);
     from.pop_front();
+    if (&from == &arriving && !arriving_after_shown.empty()) {
+      record.read_at += arriving_after_shown.front();
+      arriving_after_shown.pop_front();
+    }
     return true;
-  }
-  void discard_queued() override {
-    pending.clear();
-    returned_.clear();
   }
   bool type_into(const std::vector<InputRecord>& records) override {
     ++writes;
@@ -249,6 +259,72 @@ TEST(ConsoleKeyBufferTest, TheExitPromptLeavesNothingToGiveBack) {
   keys.hand_back();
   EXPECT_EQ(records.writes, 0);
   EXPECT_EQ(records.what_the_next_reader_gets(), (std::vector<std::string>{"y+@5"}));
+}
+
+// The close of a window of the program's own: the records arrive at the
+// given times after the line that asks for a key; the one that closes the
+// window is named by its place among them.
+TEST(ConsoleKeyBufferTest, AWindowClosesAtTheFirstNewKeyHalfASecondAfterItsLine) {
+  using Arrival = std::pair<int, std::optional<KeyRecordFields>>;  // milliseconds after the line, record
+  struct Case {
+    const char* what;
+    bool prompt_key_read;  // Space going down was read at the prompt, before the line
+    bool exit_prompt;      // then an error's exit prompt took a key (Q)
+    std::deque<std::optional<KeyRecordFields>> typed_before_line;  // queued when the line is shown
+    std::vector<Arrival> arriving;
+    int closed_by;  // the place among `arriving`; -1: none, the console went away
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a key 1 s after the line", true, false, {space_up()}, {{1000, down(kVkQ, 'q')}}, 0},
+      {"a key at 0.5 s", false, false, {}, {{500, down(kVkQ, 'q')}}, 0},
+      {"a second press 150 ms after the first", true, false, {space_up()},
+       {{150, space_down()}, {230, space_up()}, {1150, down(kVkQ, 'q')}}, 2},
+      {"a second press 400 ms after the first", true, false, {space_up()},
+       {{400, space_down()}, {480, space_up()}, {1400, down(kVkQ, 'q')}}, 2},
+      {"the prompt's key held for 1.2 s, repeating", true, false, {},
+       {{560, space_down()}, {600, space_down()}, {640, space_down()}, {1100, space_down()}, {1140, space_up()},
+        {2140, down(kVkQ, 'q')}}, 5},
+      {"a key that went down while converting, held", false, false, {down(kVkA, 'a')},
+       {{700, down(kVkA, 'a')}, {800, up(kVkA, 'a')}, {900, down(kVkA, 'a')}}, 2},
+      {"a key pressed within the half second and held past it", false, false, {},
+       {{300, down(kVkB, 'b')}, {960, down(kVkB, 'b')}, {1000, up(kVkB, 'b')}, {1500, down(kVkB, 'b')}}, 3},
+      {"keys typed before the line, released", false, false, {down(kVkX, 'x'), up(kVkX, 'x')},
+       {{600, down(kVkX, 'x')}}, 0},
+      {"releases and records that are not keys", false, false, {},
+       {{700, up(kVkA, 'a')}, {800, std::nullopt}, {900, down(kVkQ, 'q')}}, 2},
+      {"Shift alone, as in the key wait", false, false, {}, {{700, shift_down()}}, 0},
+      {"the exit prompt read out the release of the prompt's key", true, true, {space_up()},
+       {{700, space_down()}}, 0},
+      {"the console goes away", true, false, {}, {{100, down(kVkQ, 'q')}}, -1},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedRecords records;
+    ConsoleKeyBuffer keys(records);
+    if (c.prompt_key_read) {
+      records.arriving = {space_down()};
+      keys.wait_for_key_press();
+      ASSERT_EQ(keys.take_key()->character, ' ');
+    }
+    records.type_later(c.typed_before_line);
+    if (c.exit_prompt) {
+      keys.discard_typed_ahead();
+      records.arriving = {down(kVkQ, 'q')};
+      keys.wait_and_discard_one_key();
+    }
+    keys.hand_back();
+    for (const Arrival& arrival : c.arriving) {
+      records.arriving_after_shown.push_back(std::chrono::milliseconds(arrival.first));
+      records.arriving.push_back(arrival.second);
+    }
+    keys.wait_for_closing_key(kShown);
+    EXPECT_EQ(keys.gone(), c.closed_by < 0);
+    int read = static_cast<int>(c.arriving.size() - records.arriving.size());
+    EXPECT_EQ(read - 1, c.closed_by < 0 ? static_cast<int>(c.arriving.size()) - 1 : c.closed_by);
+    EXPECT_FALSE(keys.take_key().has_value()) << "the buffer keeps nothing after the close";
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// System services for tests: a given environment and a fixed load base.
+// System services for tests: a given environment, a fixed load base and the
+// POSIX advice about line ends unless a test gives another.
 // The settings taken over and put back and the pauses are events of the
 // host's log.
 #pragma once
@@ -7,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/line_end_advice.h"
 #include "host/memory/event_log.h"
 #include "host/system_services.h"
 
@@ -21,6 +23,7 @@ class MemorySystemServices final : public SystemServices {
   std::uint16_t base = 0x1A2B;
   bool taken_over = false;
   int pauses = 0;
+  std::string_view advice = host::line_end_advice::kUnix2dos;
 
   std::optional<std::string> environment_value(const std::string& name) override {
     auto it = environment.find(name);
@@ -40,6 +43,7 @@ class MemorySystemServices final : public SystemServices {
     ++pauses;
   }
   std::uint16_t load_base() override { return base; }
+  std::string_view line_end_advice() override { return advice; }
 
  private:
   std::unique_ptr<EventLog> own_log_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "host/line_end_advice.h"
 #include "host/posix/interrupted_calls.h"
 #include "host/posix/process_terminal.h"
 
@@ -44,5 +45,7 @@ std::uint16_t PosixSystemServices::load_base() {
   auto address = reinterpret_cast<std::uintptr_t>(&code_landmark);
   return static_cast<std::uint16_t>((address >> 12) & 0xFFFF);
 }
+
+std::string_view PosixSystemServices::line_end_advice() { return host::line_end_advice::kUnix2dos; }
 
 }  // namespace korvidal::host::posix

@@ -12,6 +12,7 @@ class PosixSystemServices final : public SystemServices {
   void put_back_settings() override;
   void pause_briefly() override;
   std::uint16_t load_base() override;
+  std::string_view line_end_advice() override;
 };
 
 }  // namespace korvidal::host::posix

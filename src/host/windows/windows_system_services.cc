@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/line_end_advice.h"
 #include "host/windows/wide_names.h"
 
 namespace korvidal::host::windows {
@@ -73,5 +74,8 @@ std::uint16_t WindowsSystemServices::load_base() {
   auto address = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
   return static_cast<std::uint16_t>((address >> 16) & 0xFFFF);
 }
+
+// Windows has no unix2dos; Windows 7 and every later one come with PowerShell.
+std::string_view WindowsSystemServices::line_end_advice() { return host::line_end_advice::kPowerShell; }
 
 }  // namespace korvidal::host::windows

@@ -13,6 +13,7 @@ class WindowsSystemServices final : public SystemServices {
   void put_back_settings() override;
   void pause_briefly() override;
   std::uint16_t load_base() override;
+  std::string_view line_end_advice() override;
 
  private:
   bool taken_over_ = false;

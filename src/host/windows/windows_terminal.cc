@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -79,10 +80,9 @@ class ConsoleInputRecords final : public ConsoleRecordSource {
     record.key.reset();
     if (read.EventType == KEY_EVENT) record.key = fields_of(read.Event.KeyEvent, code_page_);
     std::memcpy(record.raw.data(), &read, sizeof read);
+    record.read_at = std::chrono::steady_clock::now();
     return true;
   }
-
-  void discard_queued() override { FlushConsoleInputBuffer(input_); }
 
   bool type_into(const std::vector<InputRecord>& records) override {
     std::vector<INPUT_RECORD> back(records.size());
@@ -297,16 +297,15 @@ void WindowsTerminal::put_back() {
   }
 }
 
-// The keys come as records for the wait, Ctrl+C among them; the wait is
-// the key prompt's: typed-ahead keys are thrown away first, so that the key
-// taken is the one that ended the wait.
+// The keys come as records for the wait, Ctrl+C among them. The keys typed
+// before the line, the repeats of a key held since and a second press soon
+// after the first do not close the window (wait_for_closing_key()).
 void WindowsTerminal::hold_own_window(std::string_view text) {
   if (!keys_ || output_ == nullptr || !console_of_its_own()) return;
   write_all(output_, text);
+  auto shown = std::chrono::steady_clock::now();
   SetConsoleMode(input_, static_cast<DWORD>(saved_input_mode_) & ~kCookedInputModes);
-  keys_->discard_typed_ahead();
-  keys_->wait_for_key_press();
-  keys_->take_key();
+  keys_->wait_for_closing_key(shown);
   write_all(output_, "\r\n");
   SetConsoleMode(input_, static_cast<DWORD>(saved_input_mode_));
 }
