@@ -9,24 +9,30 @@
 # Each Debian package (korvidal_VERSION_ARCHITECTURE.deb: amd64, and arm64,
 # s390x or i386 from the cross presets): its metadata and architecture, its
 # file list, a stripped program built for that architecture, the man page
-# showing the package's version, the README with every page it links to,
-# lintian (no error; skipped when it is not installed). The package of this
+# showing the package's version, the README with the pages of docs/, every
+# link of theirs leading to a file of the package, lintian (no error; skipped when it is not installed). The package of this
 # machine's architecture is then, as root, installed with apt-get, the
 # installed /usr/bin/korvidal converts the example, `man -w korvidal` finds
 # the page, and the package is removed. A package of another architecture is
 # not installed: its program, unpacked, converts the example here, natively
 # where this machine runs it (i386 on amd64) and under qemu-user otherwise
 # (skipped, saying why, when neither can). The Windows zip: its file list; README.txt (the Windows users'
-# README), LICENSE.txt and CHANGELOG.txt as the repository's texts with CR LF
-# line ends, README.txt in plain ASCII; korvidal.exe's version resource (file
+# README), LICENSE.txt, CHANGELOG.txt and the pages of docs/ as the
+# repository's texts with CR LF line ends (the pages' links to the source's
+# README leading to README.txt, every link leading to a file of the zip),
+# README.txt in plain ASCII and written for users (the checksum, SmartScreen,
+# installing, the example, removing it); korvidal.exe's version resource (file
 # and product version, description) and the Windows version its header asks
 # for, which must be the one its imported functions need; and a conversion of
 # its example by its korvidal.exe under Wine (in a Wine prefix of its own,
 # removed at the end; --no-wine leaves that run out).
 #
 # Each archive (korvidal-VERSION-PLATFORM.tar.gz): one folder of that name
-# holding exactly the program, korvidal.1, README.md with the pages it links
-# to, LICENSE and CHANGELOG, the texts the repository's; the program built
+# holding exactly the program, korvidal.1, README.txt (the users' README of
+# its system, doc/README-linux.txt or doc/README-macos.txt, never the
+# source's README.md), the pages of docs/ (their links to the README leading
+# to README.txt, every link leading to a file of the archive),
+# example/DEFS.CON, LICENSE and CHANGELOG, the texts the repository's; the program built
 # for the platform. A static Linux program (linux-x86_64, linux-arm64) is
 # stripped, must name no loader and no library, and converts the example
 # where no library is: the x86-64 one in a root holding only the program and
