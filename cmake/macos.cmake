@@ -23,6 +23,12 @@ set(CMAKE_RANLIB ${KORVIDAL_ZIG_FOLDER}/ranlib CACHE FILEPATH "Zig's ranlib")
 # a path to rewrite; CMake still wants the tool named.
 set(CMAKE_INSTALL_NAME_TOOL /bin/true CACHE FILEPATH "No install names to change")
 
+# The linker writes no debug map (-S): without it, the program would name
+# each object file by its path in the build folder, with its modification
+# time, and differ from build to build. The program is then signed as it
+# stands, so nothing has to strip it afterwards.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-S")
+
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

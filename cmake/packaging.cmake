@@ -1,11 +1,13 @@
-# The packages a user installs, made by CPack from the install rules:
-# korvidal_<version>_<architecture>.deb on Linux (installed under /usr, the
-# program stripped, its library dependencies worked out by dpkg-shlibdeps;
-# amd64 natively, arm64, s390x or i386 from a cross preset) and
-# korvidal-<version>-win64.zip for the Windows build, and with
-# KORVIDAL_ARCHIVE_PLATFORM set (a static Linux build, macOS)
-# korvidal-<version>-<platform>.tar.gz (each everything at the top of one
-# folder of that name).
+# The packages a user installs, made from the install rules by
+# `cmake --build --target package`: korvidal_<version>_<architecture>.deb
+# on Linux (by CPack's Debian maker: installed under /usr, the program
+# stripped, its library dependencies worked out by dpkg-shlibdeps; amd64
+# natively, arm64, s390x or i386 from a cross preset), and an archive holding
+# everything in one folder of its own name: korvidal-<version>-win64.zip for
+# the Windows build, and with KORVIDAL_ARCHIVE_PLATFORM set (a static Linux
+# build, macOS) korvidal-<version>-<platform>.tar.gz. Each is the same bytes
+# on every build of the same source when SOURCE_DATE_EPOCH is set (the
+# Debian maker takes its times from it too): tools/make_downloads.sh.
 set(KORVIDAL_PACKAGE_MAINTAINER "The KORVIDAL developers <korvidal@example.org>" CACHE STRING
   "Maintainer field of the Debian package")
 
@@ -20,19 +22,34 @@ set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME korvidal-${PROJECT_VERSION}-win64)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(korvidal_archive korvidal-${PROJECT_VERSION}-win64.zip)
 elseif(KORVIDAL_ARCHIVE_PLATFORM)
-  set(CPACK_GENERATOR TGZ)
-  set(CPACK_PACKAGE_FILE_NAME korvidal-${PROJECT_VERSION}-${KORVIDAL_ARCHIVE_PLATFORM})
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  # A macOS program stays as the linker made it: Zig's linker writes no
-  # debug information into it, and the arm64 one carries a signature over
-  # its bytes, which a strip would have to make anew.
+  set(korvidal_archive korvidal-${PROJECT_VERSION}-${KORVIDAL_ARCHIVE_PLATFORM}.tar.gz)
+  # A macOS program is installed as the linker made and signed it: it holds
+  # no debug map (cmake/macos.cmake), and a strip would have to sign it anew.
   if(APPLE)
     set(CPACK_STRIP_FILES OFF)
   endif()
+endif()
+if(korvidal_archive)
+  # An archive (.zip, .tar.gz) that is the same bytes on every build:
+  # CPack installs everything into its one folder, then
+  # cmake/archive_package.cmake writes it with cmake/write_archive.py
+  # (members in the order of their names, owned by 0, every time from
+  # SOURCE_DATE_EPOCH, no time in the gzip header), which CPack's own
+  # archive makers do not do.
+  find_package(Python3 QUIET COMPONENTS Interpreter)
+  if(NOT Python3_FOUND)
+    message(STATUS "korvidal: python3 is missing; the package target cannot write ${korvidal_archive}")
+  endif()
+  set(CPACK_GENERATOR External)
+  set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+  set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/archive_package.cmake)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  string(REGEX REPLACE "\\.(zip|tar\\.gz)$" "" CPACK_PACKAGE_FILE_NAME ${korvidal_archive})
+  set(CPACK_KORVIDAL_ARCHIVE ${korvidal_archive})
+  set(CPACK_KORVIDAL_PYTHON ${Python3_EXECUTABLE})
+  set(CPACK_KORVIDAL_WRITE_ARCHIVE ${CMAKE_CURRENT_LIST_DIR}/write_archive.py)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -9,24 +9,30 @@
 # Each Debian package (korvidal_VERSION_ARCHITECTURE.deb: amd64, and arm64,
 # s390x or i386 from the cross presets): its metadata and architecture, its
 # file list, a stripped program built for that architecture, the man page
-# showing the package's version, the README with every page it links to,
-# lintian (no error; skipped when it is not installed). The package of this
+# showing the package's version, the README with the pages of docs/, every
+# link of theirs leading to a file of the package, lintian (no error; skipped when it is not installed). The package of this
 # machine's architecture is then, as root, installed with apt-get, the
 # installed /usr/bin/korvidal converts the example, `man -w korvidal` finds
 # the page, and the package is removed. A package of another architecture is
 # not installed: its program, unpacked, converts the example here, natively
 # where this machine runs it (i386 on amd64) and under qemu-user otherwise
 # (skipped, saying why, when neither can). The Windows zip: its file list; README.txt (the Windows users'
-# README), LICENSE.txt and CHANGELOG.txt as the repository's texts with CR LF
-# line ends, README.txt in plain ASCII; korvidal.exe's version resource (file
+# README), LICENSE.txt, CHANGELOG.txt and the pages of docs/ as the
+# repository's texts with CR LF line ends (the pages' links to the source's
+# README leading to README.txt, every link leading to a file of the zip),
+# README.txt in plain ASCII and written for users (the checksum, SmartScreen,
+# installing, the example, removing it); korvidal.exe's version resource (file
 # and product version, description) and the Windows version its header asks
 # for, which must be the one its imported functions need; and a conversion of
 # its example by its korvidal.exe under Wine (in a Wine prefix of its own,
 # removed at the end; --no-wine leaves that run out).
 #
 # Each archive (korvidal-VERSION-PLATFORM.tar.gz): one folder of that name
-# holding exactly the program, korvidal.1, README.md with the pages it links
-# to, LICENSE and CHANGELOG, the texts the repository's; the program built
+# holding exactly the program, korvidal.1, README.txt (the users' README of
+# its system, doc/README-linux.txt or doc/README-macos.txt, never the
+# source's README.md), the pages of docs/ (their links to the README leading
+# to README.txt, every link leading to a file of the archive),
+# example/DEFS.CON, LICENSE and CHANGELOG, the texts the repository's; the program built
 # for the platform. A static Linux program (linux-x86_64, linux-arm64) is
 # stripped, must name no loader and no library, and converts the example
 # where no library is: the x86-64 one in a root holding only the program and
@@ -197,17 +203,74 @@ elf_program_checks() {
   fi
 }
 
-# readme_links_beside FOLDER: every page the README links to is in FOLDER,
-# where the package puts the README.
-readme_links_beside() {
-  local folder=$1 link missing_links=""
-  for link in $(grep -o '](docs/[a-z]*\.md)' "$root/README.md" | sed 's/^](//; s/)$//' | sort -u); do
-    [ -f "$folder/$link" ] || missing_links="$missing_links $link"
-  done
-  if [ -z "$missing_links" ]; then
-    pass "every page the README links to is beside it"
+# links_resolve LABEL FOLDER: every link of every Markdown page under FOLDER
+# to a file (not to a web address or to a heading of its own page) leads to
+# a file that is there, as unpacked from the package.
+links_resolve() {
+  local label=$1 folder=$2 broken
+  broken=$(python3 - "$folder" <<'PYTHON'
+import os, re, sys
+top = sys.argv[1]
+for parent, _, files in sorted(os.walk(top)):
+    for name in sorted(files):
+        if not name.endswith(".md"):
+            continue
+        path = os.path.join(parent, name)
+        with open(path, encoding="utf-8", errors="replace") as page:
+            targets = re.findall(r"\]\(([^)\s]+)\)", page.read())
+        for target in targets:
+            if re.match(r"[a-z]+:", target) or target.startswith("#"):
+                continue
+            if not os.path.exists(os.path.join(parent, target.split("#")[0])):
+                print("  %s links to %s" % (os.path.relpath(path, top), target))
+PYTHON
+  )
+  if [ -z "$broken" ]; then
+    pass "$label: every link of its pages leads to a file in it"
   else
-    fail "the README links to pages that are not beside it:$missing_links"
+    fail "$label: links that lead to no file in it:"
+    echo "$broken" >&2
+  fi
+}
+
+# archive_docs_as_expected LABEL FOLDER: FOLDER/docs holds the repository's
+# pages of docs/, each link to the source's README (not in an archive)
+# leading to README.txt instead, and line ends as in the repository (the
+# CR of CR LF ends dropped first).
+archive_docs_as_expected() {
+  local label=$1 folder=$2 page differing=""
+  for page in "$root"/docs/*.md; do
+    if ! sed -E 's#\]\(\.\./README\.md(\#[^)]*)?\)#](../README.txt)#g' "$page" \
+         | cmp -s - <(sed 's/\r$//' "$folder/docs/$(basename "$page")"); then
+      differing="$differing $(basename "$page")"
+    fi
+  done
+  if [ -z "$differing" ]; then
+    pass "$label: docs/ holds the repository's pages, their links to the README leading to README.txt"
+  else
+    fail "$label: pages of docs/ that are not the repository's:$differing"
+  fi
+}
+
+# user_readme LABEL FILE: FILE, an archive's README.txt, is plain ASCII and
+# written for users: it names no step of the developer's (apt-get, git,
+# cmake) and says how to check the download, install, try the example and
+# remove the program.
+user_readme() {
+  local label=$1 file=$2 word missing=""
+  if LC_ALL=C grep -q '[^ -~'$'\r'']' "$file"; then
+    fail "$label: README.txt holds bytes that are not printable ASCII"
+  fi
+  if grep -Eiq 'apt-get|git clone|cmake' "$file"; then
+    fail "$label: README.txt gives the developer's steps: $(grep -Eio 'apt-get|git clone|cmake' "$file" | head -1)"
+  fi
+  for word in SHA256SUMS 'Installing it|Where to put it' example 'Removing it' docs; do
+    grep -Eq "$word" "$file" || missing="$missing '$word'"
+  done
+  if [ -z "$missing" ]; then
+    pass "$label: README.txt is the users' README (checksum, installing, the example, removing, the documents)"
+  else
+    fail "$label: README.txt says nothing of:$missing"
   fi
 }
 
@@ -293,7 +356,7 @@ EOF
   else
     fail "/usr/share/doc/korvidal/README.md is not the repository's README.md"
   fi
-  readme_links_beside "$unpacked/usr/share/doc/korvidal"
+  links_resolve "the $architecture package's documents" "$unpacked/usr/share/doc/korvidal"
   if grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
        "$unpacked/usr/share/doc/korvidal/copyright"; then
     pass "copyright is a machine-readable copyright file"
@@ -376,15 +439,15 @@ check_zip() {
     fail "file name $(basename "$zip") is not $top.zip"
   fi
   unzip -l "$zip"
-  unzip -Z1 "$zip" | sort >"$scratch/zip-files"
-  sort >"$scratch/zip-expected" <<EOF
-$top/CHANGELOG.txt
-$top/LICENSE.txt
-$top/README.txt
-$top/example/
-$top/example/DEFS.CON
-$top/korvidal.exe
-EOF
+  # The top folder itself may or may not have an entry of its own.
+  unzip -Z1 "$zip" | { grep -vx "$top/" || true; } | sort >"$scratch/zip-files"
+  {
+    printf '%s\n' "$top/CHANGELOG.txt" "$top/LICENSE.txt" "$top/README.txt" "$top/docs/" \
+      "$top/example/" "$top/example/DEFS.CON" "$top/korvidal.exe"
+    for page in "$root"/docs/*.md; do
+      echo "$top/docs/$(basename "$page")"
+    done
+  } | sort >"$scratch/zip-expected"
   same_file_list "the zip" "$scratch/zip-expected" "$scratch/zip-files"
 
   mkdir "$scratch/zip"
@@ -407,16 +470,25 @@ EOF
   name_as_windows_text README.txt "$scratch/README-windows.txt"
   name_as_windows_text LICENSE.txt "$root/LICENSE"
   name_as_windows_text CHANGELOG.txt "$root/doc/changelog"
-  if LC_ALL=C grep -q '[^ -~'$'\r'']' "$unpacked/README.txt"; then
-    fail "README.txt holds bytes that are not printable ASCII (old Notepad would show them wrongly)"
-  else
-    pass "README.txt is plain ASCII"
-  fi
-  if grep -q "korvidal\.exe" "$unpacked/README.txt" && ! grep -Eq 'apt-get|/usr/|\.deb' "$unpacked/README.txt"; then
-    pass "README.txt is written for Windows users"
+  # Plain ASCII: old Notepad would show other bytes wrongly.
+  user_readme "the zip" "$unpacked/README.txt"
+  if grep -q "korvidal\.exe" "$unpacked/README.txt" && grep -q 'Windows protected your PC' "$unpacked/README.txt" \
+     && ! grep -Eq '/usr/|\.deb' "$unpacked/README.txt"; then
+    pass "README.txt is written for Windows users (korvidal.exe, SmartScreen)"
   else
     fail "README.txt does not read as the Windows users' README"
   fi
+  local page crlf_pages=yes
+  for page in "$unpacked"/docs/*.md; do
+    [ "$(grep -c $'\r$' "$page")" -eq "$(wc -l <"$page")" ] || crlf_pages=no
+  done
+  if [ "$crlf_pages" = yes ]; then
+    pass "the pages of docs/ have CR LF line ends"
+  else
+    fail "pages of docs/ have line ends that are not CR LF"
+  fi
+  archive_docs_as_expected "the zip" "$unpacked"
+  links_resolve "the zip" "$unpacked"
 
   # The version resource and the Windows version in korvidal.exe's header.
   exe=$unpacked/korvidal.exe
@@ -575,7 +647,7 @@ check_archive() {
   # The top folder itself may or may not have an entry of its own.
   tar -tzf "$archive" | sed 's|/$||' | { grep -vx "$top" || true; } | sort >"$scratch/archive-files"
   {
-    for file in CHANGELOG LICENSE README.md docs korvidal korvidal.1; do
+    for file in CHANGELOG LICENSE README.txt docs example example/DEFS.CON korvidal korvidal.1; do
       echo "$top/$file"
     done
     for page in "$root"/docs/*.md; do
@@ -588,14 +660,26 @@ check_archive() {
   mkdir "$unpacked"
   tar -xzf "$archive" -C "$unpacked"
   unpacked=$unpacked/$top
-  for text in README.md:README.md LICENSE:LICENSE CHANGELOG:doc/changelog; do
+  for text in LICENSE:LICENSE CHANGELOG:doc/changelog example/DEFS.CON:examples/DEFS.CON; do
     if cmp -s "$unpacked/${text%%:*}" "$root/${text#*:}"; then
       pass "${text%%:*} is the repository's ${text#*:}"
     else
       fail "${text%%:*} is not the repository's ${text#*:}"
     fi
   done
-  readme_links_beside "$unpacked"
+  # README.txt: the users' README of the platform's system, not the source's README.md.
+  if [ -e "$unpacked/README.md" ]; then
+    fail "the $platform archive holds README.md, the developer's README"
+  fi
+  if sed "s/@PROJECT_VERSION@/$version/g; s/@KORVIDAL_ARCHIVE_PLATFORM@/$platform/g" \
+       "$root/doc/README-${platform%%-*}.txt" | cmp -s - "$unpacked/README.txt"; then
+    pass "README.txt is doc/README-${platform%%-*}.txt for $platform"
+  else
+    fail "README.txt is not doc/README-${platform%%-*}.txt for version $version and $platform"
+  fi
+  user_readme "the $platform archive" "$unpacked/README.txt"
+  archive_docs_as_expected "the $platform archive" "$unpacked"
+  links_resolve "the $platform archive" "$unpacked"
   if grep -q "^\.TH KORVIDAL 1 .*\"korvidal $version\"" "$unpacked/korvidal.1"; then
     pass "korvidal.1 is the man page of version $version"
   else
