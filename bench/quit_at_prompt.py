@@ -2,10 +2,14 @@
 """What korvidal costs to start and quit at once, against /bin/true.
 
 Each program is run as a user who quits at the prompt runs it, without a
-terminal: in a fresh folder with no DEFS.CON, standard input a file that
-holds "x" (the quit key), standard output and error files, no controlling
-terminal (a session of its own), the same small environment for all. Every
-run must end with exit code 0 and write no NAMES.H.
+terminal: in a folder with no DEFS.CON, standard input a file that holds
+"x" (the quit key), standard output and error one pipe that the script
+empties after every run, no controlling terminal (a session of its own),
+the same small environment for all. Every run must end with exit code 0
+and write no NAMES.H. With --output-file standard output and error are a
+file in that folder instead, made anew (cut to length 0) for every run:
+that adds the file system's cost of writing korvidal's two lines, which
+/bin/true, writing nothing, does not pay.
 
 The runs are interleaved: each round runs /bin/true and every program once,
 their order rotated from round to round, so that all see the same state of
@@ -23,7 +27,7 @@ valgrind --tool=callgrind, the same way, and the script prints the
 instructions it counted and the share of them spent in the dynamic loader
 (ld-linux), from callgrind_annotate.
 
-Usage: bench/quit_at_prompt.py [--runs N] [--callgrind] [PROGRAM...]
+Usage: bench/quit_at_prompt.py [--runs N] [--callgrind] [--output-file] [PROGRAM...]
   PROGRAM  default: build/default/src/korvidal
   --runs   rounds (default 200)
 """
@@ -63,37 +67,64 @@ def program_of(path, unpack_folder):
     return program
 
 
-def spawn(argv, folder, key_file):
-    """Starts argv in `folder`, standard input the key file, standard output
-    and error files there, in a session of its own. The process id."""
-    here = os.getcwd()
-    os.chdir(folder)
-    try:
-        return os.posix_spawn(argv[0], argv, ENVIRONMENT, setsid=True, file_actions=[
-            (os.POSIX_SPAWN_OPEN, 0, key_file, os.O_RDONLY, 0),
-            (os.POSIX_SPAWN_OPEN, 1, "output", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
-            (os.POSIX_SPAWN_DUP2, 1, 2)])
-    finally:
-        os.chdir(here)
+class Runner:
+    """Runs a program in `folder`, standard input the key file, standard
+    output and error the pipe (or with `output_file`, a file there), in a
+    session of its own."""
 
+    def __init__(self, folder, key_file, output_file):
+        self.folder = folder
+        self.key_file = key_file
+        if output_file:
+            self.pipe = None
+            self.output_actions = [
+                (os.POSIX_SPAWN_OPEN, 1, "output", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+                (os.POSIX_SPAWN_DUP2, 1, 2)]
+        else:
+            self.pipe = os.pipe()
+            os.set_blocking(self.pipe[0], False)
+            self.output_actions = [(os.POSIX_SPAWN_DUP2, self.pipe[1], 1), (os.POSIX_SPAWN_DUP2, self.pipe[1], 2),
+                                   (os.POSIX_SPAWN_CLOSE, self.pipe[0]), (os.POSIX_SPAWN_CLOSE, self.pipe[1])]
 
-def check_ended_well(argv, status, folder):
-    code = os.waitstatus_to_exitcode(status)
-    if code != 0:
-        with open(os.path.join(folder, "output"), "rb") as output:
-            raise SystemExit("%s ended with %d; its output: %r" % (argv[0], code, output.read()))
-    if os.path.exists(os.path.join(folder, "NAMES.H")):
-        raise SystemExit("%s wrote NAMES.H: the quit key did not quit" % argv[0])
+    def spawn(self, argv):
+        here = os.getcwd()
+        os.chdir(self.folder)
+        try:
+            return os.posix_spawn(argv[0], argv, ENVIRONMENT, setsid=True,
+                                  file_actions=[(os.POSIX_SPAWN_OPEN, 0, self.key_file, os.O_RDONLY, 0)]
+                                  + self.output_actions)
+        finally:
+            os.chdir(here)
 
+    def output(self):
+        """What the last run wrote; the pipe is emptied."""
+        if self.pipe is None:
+            with open(os.path.join(self.folder, "output"), "rb") as output:
+                return output.read()
+        taken = b""
+        try:
+            while True:
+                data = os.read(self.pipe[0], 65536)
+                if not data:
+                    break
+                taken += data
+        except BlockingIOError:
+            pass
+        return taken
 
-def one_run(subject, folder, key_file):
-    """Runs the subject once; its CPU and wall time in seconds."""
-    started = time.perf_counter()
-    pid = spawn([subject.program], folder, key_file)
-    _, status, usage = os.wait4(pid, 0)
-    wall = time.perf_counter() - started
-    check_ended_well([subject.program], status, folder)
-    return usage.ru_utime + usage.ru_stime, wall
+    def one_run(self, subject):
+        """Runs the subject once; its CPU and wall time in seconds."""
+        started = time.perf_counter()
+        pid = self.spawn([subject.program])
+        _, status, usage = os.wait4(pid, 0)
+        wall = time.perf_counter() - started
+        output = self.output()
+        code = os.waitstatus_to_exitcode(status)
+        if code != 0:
+            raise SystemExit("%s ended with %d; its output: %r" % (subject.program, code, output))
+        if os.path.exists(os.path.join(self.folder, "NAMES.H")):
+            raise SystemExit("%s wrote NAMES.H: the quit key did not quit" % subject.program)
+        return usage.ru_utime + usage.ru_stime, wall
 
 
 def ratio_summary(numerators, denominators):
@@ -155,6 +186,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=200)
     parser.add_argument("--callgrind", action="store_true")
+    parser.add_argument("--output-file", action="store_true")
     parser.add_argument("programs", nargs="*")
     arguments = parser.parse_args()
     if arguments.runs < 1:
@@ -172,16 +204,18 @@ def main():
         folder = os.path.join(scratch, "run")
         os.mkdir(folder)
 
+        runner = Runner(folder, key_file, arguments.output_file)
         for subject in subjects:  # warm-up, not counted
-            one_run(subject, folder, key_file)
+            runner.one_run(subject)
         for round_number in range(arguments.runs):
             shift = round_number % len(subjects)
             for subject in subjects[shift:] + subjects[:shift]:
-                cpu, wall = one_run(subject, folder, key_file)
+                cpu, wall = runner.one_run(subject)
                 subject.cpu.append(cpu)
                 subject.wall.append(wall)
 
-        print("quit with x at the prompt, no terminal, %d interleaved rounds:" % arguments.runs)
+        print("quit with x at the prompt, no terminal, standard output %s, %d interleaved rounds:"
+              % ("a file" if arguments.output_file else "a pipe", arguments.runs))
         for subject in subjects:
             line = "  %s\n    CPU median %.3f ms, wall median %.3f ms" % (
                 subject.name, statistics.median(subject.cpu) * 1000, statistics.median(subject.wall) * 1000)
