@@ -5,7 +5,8 @@
 # the C library, "libgcc-s1-arm64-cross" for others. The rule: a package
 # named NAME-ARCH-cross or NAME:ARCH is the target's own NAME, with the same
 # version bound, so the arm64 package depends on what an arm64 machine
-# installs: "libc6 (>= 2.36), libgcc-s1 (>= 3.0), libstdc++6".
+# installs: "libc6 (>= 2.36)", and "libgcc-s1 (>= 3.0), libstdc++6" beside
+# it for a program that takes those from the system.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()

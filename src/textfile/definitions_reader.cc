@@ -106,7 +106,9 @@ bool DefinitionsReader::refill() {
     errors::raise_run_time_error(file_error(FileRequest::kTransfer, read.failure));
   next_offset_ += read.count;
   fill_ = read.count;
-  buffer_[fill_] = 0;  // where run_length() stops
+  // Where run_length() stops, and the bytes it may look at beyond, given a
+  // value: the buffer is not cleared beforehand.
+  std::memset(buffer_.data() + fill_, 0, 1 + kScanOverrun);
   position_ = 0;
   if (read.count == 0) {
     data_remaining_ = false;

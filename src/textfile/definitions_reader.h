@@ -112,8 +112,10 @@ class DefinitionsReader final : public OpenFile {
   std::string full_path_;
 
   // A large request, then the NUL where scans stop and the bytes they may
-  // overrun.
-  std::array<std::uint8_t, kLargeRequest + 1 + kScanOverrun> buffer_{};
+  // overrun. Left unset until the first read fills it, so that a run that
+  // never reads DEFS.CON (the quit key) never touches its pages; only the
+  // bytes up to fill_ and the NUL and overrun bytes after them are read.
+  std::array<std::uint8_t, kLargeRequest + 1 + kScanOverrun> buffer_;
   // kLargeRequest for a regular file, a block for a FIFO and the rest, 1
   // for a character device: a byte at a time.
   std::size_t request_size_ = kBlockSize;

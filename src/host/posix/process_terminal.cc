@@ -103,9 +103,11 @@ sigset_t ending_and_stopping_signals() {
   return set;
 }
 
-struct sigaction action_for(Role role) {
+// The action for `role`; its handler holds off `held_off`, the set above,
+// which a caller setting many actions works out once.
+struct sigaction action_for(Role role, const sigset_t& held_off) {
   struct sigaction action {};
-  action.sa_mask = ending_and_stopping_signals();
+  action.sa_mask = held_off;
   switch (role) {
     case Role::kEnd:
       action.sa_handler = end_by;
@@ -137,6 +139,7 @@ void ProcessTerminal::take_over_signals() {
   if (signals_taken_) return;
   use_alternate_stack();
   saved_count_ = 0;
+  const sigset_t held_off = ending_and_stopping_signals();
   for (const Disposition& entry : kTable) {
     SavedDisposition& saved = saved_[saved_count_++];
     saved.signal_number = entry.signal_number;
@@ -145,7 +148,7 @@ void ProcessTerminal::take_over_signals() {
     // nohup and the like: an ignored signal stays ignored. A continue is
     // always seen, for a stop that ended must be told from one thrown away.
     if (saved.previous.sa_handler == SIG_IGN && entry.role != Role::kContinue) continue;
-    struct sigaction action = action_for(entry.role);
+    struct sigaction action = action_for(entry.role, held_off);
     saved.installed = ::sigaction(entry.signal_number, &action, nullptr) == 0;
   }
   previous_terminate_ = std::set_terminate(put_back_then_terminate);
@@ -192,7 +195,7 @@ void ProcessTerminal::stop_by_signal(int signal_number) {
   // Continued, or the stop thrown away by the system (a process group that
   // no shell watches): the program goes on with its terminal.
   if (taken_ != 0 && in_foreground()) set_up();
-  struct sigaction again = action_for(Role::kStop);
+  struct sigaction again = action_for(Role::kStop, ending_and_stopping_signals());
   ::sigaction(signal_number, &again, nullptr);
   errno = saved_errno;
 }
