@@ -141,11 +141,13 @@ void TerminalKeyBuffer::wait_among_answers() {
   std::size_t old = held_.size();
   take_out_answers(&old);
   while (answers_due()) {
-    int limit = -1;
+    int limit = TerminalByteSource::kNoLimit;
     if (held_.size() > old) {
       std::optional<std::size_t> growing = growing_answer();
       if (!growing || *growing > old) return;  // a new key
-      limit = static_cast<int>(window_end_ - source_.milliseconds_now());
+      // The clock may have passed the window's end since it was last
+      // read: then only a look, never a wait without a limit.
+      limit = static_cast<int>(std::max<std::int64_t>(window_end_ - source_.milliseconds_now(), 0));
     }
     Arrival arrival = source_.wait_for_input(limit);
     if (arrival == Arrival::kGone) {
@@ -157,7 +159,7 @@ void TerminalKeyBuffer::wait_among_answers() {
   }
   // The last answer came during the wait: whatever followed it is new.
   if (held_.size() > old || source_.bytes_queued() > 0) return;
-  if (source_.wait_for_input(-1) == Arrival::kGone) gone_ = true;
+  if (source_.wait_for_input(TerminalByteSource::kNoLimit) == Arrival::kGone) gone_ = true;
 }
 
 // Without answers to come, the bytes queued when the wait begins are read
@@ -169,7 +171,7 @@ void TerminalKeyBuffer::wait_for_key_press() {
     return;
   }
   if (!read_queued()) return;
-  if (source_.wait_for_input(-1) == Arrival::kGone) gone_ = true;
+  if (source_.wait_for_input(TerminalByteSource::kNoLimit) == Arrival::kGone) gone_ = true;
 }
 
 // Held bytes first, then bytes from the terminal's queue one at a time,

@@ -48,8 +48,10 @@ class TerminalByteSource {
   virtual std::size_t bytes_queued() = 0;
 
   enum class Arrival { kMore, kTimedOut, kGone };
+  static constexpr int kNoLimit = -1;
   // Waits until a byte can be read from the queue, for at most
-  // `milliseconds` (-1: no limit). kGone: the terminal has hung up.
+  // `milliseconds` (0 or more), or without a limit (kNoLimit). kGone: the
+  // terminal has hung up or can no longer be waited on.
   virtual Arrival wait_for_input(int milliseconds) = 0;
 
   // Reads one byte of the queue; false when the terminal is gone.

@@ -26,6 +26,7 @@ class ScriptedBytes final : public TerminalByteSource {
   std::string typed_into;
   int discards = 0;
   std::int64_t now = 0;
+  std::int64_t step = 0;
 
   std::size_t bytes_queued() override { return gone_ ? 0 : queued.size(); }
 
@@ -61,7 +62,13 @@ class ScriptedBytes final : public TerminalByteSource {
     return true;
   }
 
-  std::int64_t milliseconds_now() override { return now; }
+  // Each reading of the clock moves it on by `step` ms, as time passes
+  // between two readings on a busy machine.
+  std::int64_t milliseconds_now() override {
+    std::int64_t reading = now;
+    now += step;
+    return reading;
+  }
 
   void holding(std::span<const std::uint8_t> bytes) override { held.assign(bytes.begin(), bytes.end()); }
 
@@ -323,6 +330,39 @@ INSTANTIATE_TEST_SUITE_P(Scripts, LateAnswerTest, testing::ValuesIn(kLateAnswerC
                          [](const testing::TestParamInfo<LateAnswerCase>& param_info) {
                            return param_info.param.name;
                          });
+
+// The window closes between the clock's readings in the wait: an Esc, or
+// an answer's first bytes, read just before its end. What is left of the
+// window is then nothing, never a wait without a limit, so that the bytes
+// are a key when it closes, not when the next key comes.
+TEST(TerminalKeyBufferTest, AWindowThatClosesBetweenTwoReadingsEndsTheWait) {
+  struct Case {
+    const char* what;
+    std::int64_t typed_at;
+    std::string typed;
+    std::int64_t step;  // ms per reading of the clock
+    KeyEntry key;
+  };
+  const Case cases[] = {
+      {"Esc 3 ms before the end, 2 ms per reading", kAnswerWindowMilliseconds - 3, "\x1b", 2, character(0x1B)},
+      {"Esc 2 ms before the end, 1 ms per reading", kAnswerWindowMilliseconds - 2, "\x1b", 1, character(0x1B)},
+      {"an answer's first bytes 3 ms before the end", kAnswerWindowMilliseconds - 3, "\x1b[5;", 2,
+       scan(kNoScanCode)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedBytes bytes;
+    bytes.step = c.step;
+    bytes.arrivals = {{c.typed_at, c.typed}, {5000, "x"}};
+    TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+    ASSERT_FALSE(start_up(keys).complete);
+    keys.wait_for_key_press();
+    EXPECT_EQ(bytes.arrivals.size(), 1u) << "the wait went on until the next key";
+    EXPECT_LT(bytes.now, 5000);
+    EXPECT_FALSE(keys.gone());
+    EXPECT_EQ(taken_keys(keys), std::vector{c.key});
+  }
+}
 
 // An answer split over a slow link: each piece comes a while after the one
 // before. Whatever the split and the gap within the window, the pieces are
