@@ -68,8 +68,10 @@ class TerminalByteSource {
   // A clock in milliseconds, for the time limits of the waits.
   virtual std::int64_t milliseconds_now() = 0;
 
-  // The bytes read and not yet taken, after every change: what an end that
-  // cannot ask the key buffer (a signal) types back into the queue.
+  // The keys read and not yet taken, after every change: what an end that
+  // cannot ask the key buffer (a signal) types back into the queue. Never
+  // an answer, whole or begun: the keys the end would hand back at that
+  // moment.
   virtual void holding(std::span<const std::uint8_t> bytes) = 0;
 };
 
@@ -132,7 +134,7 @@ class TerminalKeyBuffer {
 
  private:
   bool answers_due() const { return answered_ < asked_; }
-  void held_changed() { source_.holding(held_); }
+  void held_changed();
   bool within_window();
   bool read_into_held();
   bool read_queued();
@@ -145,7 +147,8 @@ class TerminalKeyBuffer {
 
   TerminalByteSource& source_;
   KeyDecoderSettings settings_;
-  std::vector<std::uint8_t> held_;  // read from the terminal, not yet taken
+  std::vector<std::uint8_t> held_;       // read from the terminal, not yet taken
+  std::vector<std::uint8_t> keys_held_;  // the held bytes without the answers in them
   bool gone_ = false;
   // The requests asked and answered so far, each ended by its device
   // attributes answer; the answers come in the order asked.

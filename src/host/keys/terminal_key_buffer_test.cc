@@ -70,14 +70,18 @@ class ScriptedBytes final : public TerminalByteSource {
     return reading;
   }
 
-  void holding(std::span<const std::uint8_t> bytes) override { held.assign(bytes.begin(), bytes.end()); }
+  void holding(std::span<const std::uint8_t> bytes) override {
+    held.assign(bytes.begin(), bytes.end());
+    if (held.find('\x1b') != std::string::npos) ++escapes_told;
+  }
 
   // Everything still to come, now.
   void arrive_all() {
     while (!arrivals.empty()) arrive();
   }
 
-  std::string held;  // what the key buffer said it holds, last
+  std::string held;      // what the key buffer said it holds, last
+  int escapes_told = 0;  // how many times that held an Esc
 
  private:
   void arrive() {
@@ -568,6 +572,33 @@ TEST(TerminalKeyBufferTest, TheCursorAskedAgainIsTheAnswerToTheNewRequests) {
     }
     EXPECT_EQ(bytes.now, c.done_at);
     EXPECT_TRUE(keys.answers_cursor_requests());
+  }
+}
+
+// What an end by a signal would type back, at every moment: the keys, never
+// an answer, whether it is whole and not yet taken out, or still growing,
+// or the only bytes held; after the last answer, keys that look like one.
+TEST(TerminalKeyBufferTest, TheHeldKeysToldForASignalNeverHoldAnAnswer) {
+  struct Case {
+    const char* what;
+    std::vector<Script> arrivals;
+    std::string held;  // told last
+    bool escapes;      // whether any telling held an Esc
+  };
+  const Case cases[] = {
+      {"whole answers among keys, in one read", {{1, "ab" + kAllAnswers + "cd"}}, "abcd", false},
+      {"an answer's first bytes after keys", {{1, "ab" + kCursorAt24 + "\x1b[?1;"}}, "ab", false},
+      {"an answer's first bytes alone", {{1, kCursorAt24 + kCursorShown + "\x1b[?"}}, "", false},
+      {"after the last answer, F3 with Shift", {{1, kAllAnswers + "\x1b[1;2R"}}, "\x1b[1;2R", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedBytes bytes;
+    bytes.arrivals.assign(c.arrivals.begin(), c.arrivals.end());
+    TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+    start_up(keys);
+    EXPECT_EQ(bytes.held, c.held);
+    EXPECT_EQ(bytes.escapes_told > 0, c.escapes);
   }
 }
 
