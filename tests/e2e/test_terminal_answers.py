@@ -8,11 +8,12 @@ test_terminal_keys_among_answers and test_terminal_sequences_among_answers
 (tests/e2e/slow_link.py)."""
 
 import os
+import resource
 import signal
 import unittest
 
 from tests.e2e import program_texts
-from tests.e2e.korvidal_run import keys_put_back_lost
+from tests.e2e.korvidal_run import emulator, keys_put_back_lost
 from tests.e2e.pty_terminal import (ATTRIBUTES, CURSOR_HIDDEN, CURSOR_SHOWN, PUT_BACK, PtyTestCase,
                                     cursor_answer)
 
@@ -110,6 +111,27 @@ class HangUpTest(PtyTestCase):
         self.assertIsNone(self.program.poll())
         self.close_master()
         self.assertEqual(self.finish(), 53)
+
+
+    def test_a_key_wait_that_fails_never_converts(self):
+        # A limit of no open files makes poll() refuse to watch the
+        # terminal; a continue wakes the program into a new wait, which
+        # fails. No key can come from such a wait: the end is a hang-up's.
+        if os.environ.get("KORVIDAL_KEY_WAIT") == "select":
+            self.skipTest("select() takes no limit on open files into account, so its failure cannot be caused")
+        if emulator():
+            self.skipTest("under %s the limit on open files binds the emulator too" % emulator())
+        self.start()
+        self.wait_for_requests()
+        self.type(cursor_answer(1, 1) + ATTRIBUTES)
+        self.wait_for_key_wait()
+        _, most = resource.prlimit(self.program.pid, resource.RLIMIT_NOFILE)
+        resource.prlimit(self.program.pid, resource.RLIMIT_NOFILE, (0, most))
+        os.kill(self.program.pid, signal.SIGCONT)
+        self.assertEqual(self.finish(), 0)
+        self.assertFalse(self.converted())
+        self.assertNotIn(b"Opening", self.output)
+        self.assertTrue(self.output.endswith(PUT_BACK), self.output[-40:])
 
 
 class SignalTest(PtyTestCase):
