@@ -581,22 +581,23 @@ TEST(TerminalKeyBufferTest, TheCursorAskedAgainIsTheAnswerToTheNewRequests) {
 TEST(TerminalKeyBufferTest, TheHeldKeysToldForASignalNeverHoldAnAnswer) {
   struct Case {
     const char* what;
-    std::vector<Script> arrivals;
+    std::string read;  // in one read, right after the requests
     std::string held;  // told last
     bool escapes;      // whether any telling held an Esc
   };
   const Case cases[] = {
-      {"whole answers among keys, in one read", {{1, "ab" + kAllAnswers + "cd"}}, "abcd", false},
-      {"an answer's first bytes after keys", {{1, "ab" + kCursorAt24 + "\x1b[?1;"}}, "ab", false},
-      {"an answer's first bytes alone", {{1, kCursorAt24 + kCursorShown + "\x1b[?"}}, "", false},
-      {"after the last answer, F3 with Shift", {{1, kAllAnswers + "\x1b[1;2R"}}, "\x1b[1;2R", true},
+      {"whole answers among keys", "ab" + kAllAnswers + "cd", "abcd", false},
+      {"an answer's first bytes after keys", "ab" + kCursorAt24 + "\x1b[?1;", "ab", false},
+      {"an answer's first bytes alone", kCursorAt24 + kCursorShown + "\x1b[?", "", false},
+      {"after the last answer, F3 with Shift", kAllAnswers + "\x1b[1;2R", "\x1b[1;2R", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedBytes bytes;
-    bytes.arrivals.assign(c.arrivals.begin(), c.arrivals.end());
     TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
-    start_up(keys);
+    keys.requests_sent();
+    bytes.queued = c.read;
+    keys.await_cursor_answer(200);
     EXPECT_EQ(bytes.held, c.held);
     EXPECT_EQ(bytes.escapes_told > 0, c.escapes);
   }
