@@ -29,9 +29,12 @@ std::size_t read_queued(InputQueue& queue, std::span<std::uint8_t> into) {
 }
 
 // What came in since the queue was last read goes behind the line's first
-// `length` bytes; the line's new length.
+// `length` bytes; the line's new length. What the line has no room for
+// could not follow the keys into the queue either: it is read and lost.
 std::size_t take_in(InputQueue& queue, std::size_t length) {
-  return length + read_queued(queue, std::span(line).subspan(length));
+  length += read_queued(queue, std::span(line).subspan(length));
+  if (length == line.size()) read_queued(queue, read_back);
+  return length;
 }
 
 // The queue holds the line's first `typed` bytes with bytes that came in
@@ -89,9 +92,11 @@ bool put_keys_back(InputQueue& queue, std::span<const std::uint8_t> keys) {
       if (!queue.type(line[typed])) return false;
       ++typed;
       if (!looking) continue;
+      // Fewer than typed: the queue is full (or another reader took some),
+      // and nothing more can be told.
       std::optional<std::size_t> queued = queue.queued();
-      looking = queued.has_value();
-      came_in = looking && *queued != typed;
+      looking = queued.has_value() && *queued >= typed;
+      came_in = looking && *queued > typed;
     }
     if (!came_in) return true;
     length = sort_out(queue, typed, length);

@@ -31,8 +31,9 @@ class ScriptedQueue final : public InputQueue {
 
   std::string bytes;
   std::vector<Delivery> deliveries;
-  bool every_typing = false;  // a byte comes in after every byte typed back
-  int refuse_typing = 0;      // the how-manieth typing is refused; 0: none
+  bool every_typing = false;   // a byte comes in after every byte typed back
+  int refuse_typing = 0;       // the how-manieth typing is refused; 0: none
+  std::size_t room = 1 << 20;  // bytes typed into a full queue are lost
 
   std::optional<std::size_t> queued() override { return bytes.size(); }
 
@@ -40,7 +41,7 @@ class ScriptedQueue final : public InputQueue {
     ++typings_;
     if (typings_ == refuse_typing) return false;
     deliver(When::kBeforeTyping, typings_);
-    bytes += static_cast<char>(byte);
+    if (bytes.size() < room) bytes += static_cast<char>(byte);
     deliver(When::kAfterTyping, typings_);
     if (every_typing) bytes += '*';
     return true;
@@ -53,6 +54,8 @@ class ScriptedQueue final : public InputQueue {
     deliver(When::kAfterRead, ++reads_);
     return n;
   }
+
+  int typings() const { return typings_; }
 
  private:
   void deliver(When when, int count) {
@@ -116,6 +119,17 @@ TEST(KeysPutBackTest, AFloodThatNeverStopsStillEnds) {
   EXPECT_TRUE(put_back(queue, "abc"));
   EXPECT_EQ(queue.bytes.substr(0, 2), "a*") << "the last round types without looking";
   EXPECT_NE(queue.bytes.find('e'), std::string::npos);
+}
+
+// More keys than the queue holds: it is filled with the first of them,
+// in one round; the keys typed after them have no room behind them.
+TEST(KeysPutBackTest, KeysBeyondTheQueuesRoomAreLostOnce) {
+  ScriptedQueue queue;
+  queue.bytes = "de";
+  queue.room = kInputQueueRoom - 1;
+  EXPECT_TRUE(put_back(queue, std::string(5000, 'k')));
+  EXPECT_EQ(queue.bytes, std::string(kInputQueueRoom - 1, 'k'));
+  EXPECT_EQ(queue.typings(), static_cast<int>(kInputQueueRoom));
 }
 
 TEST(KeysPutBackTest, ARefusedByteEndsIt) {
