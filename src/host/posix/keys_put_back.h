@@ -13,8 +13,8 @@
 // byte value and others too, the byte typed back is taken as the first of
 // its value, so that a key typed within that one call may change places
 // with one typed just after it (see docs/terminal.md). Once the queue is
-// full, the rest is typed without looking: the system drops it, and so
-// were bytes coming in after it lost.
+// full, the rest is typed without looking: the system drops it, as it
+// drops whatever the terminal delivers then.
 //
 // The work is made of async-signal-safe calls only (ioctl, read) on storage
 // of its own, so that a signal handler may do it; the program's own code
