@@ -13,7 +13,7 @@ import signal
 import unittest
 
 from tests.e2e import program_texts
-from tests.e2e.korvidal_run import emulator, keys_put_back_lost
+from tests.e2e.korvidal_run import emulator, keys_put_back_lost, sanitizer_build
 from tests.e2e.pty_terminal import (ATTRIBUTES, CURSOR_HIDDEN, CURSOR_SHOWN, PUT_BACK, PtyTestCase,
                                     cursor_answer)
 
@@ -121,6 +121,8 @@ class HangUpTest(PtyTestCase):
             self.skipTest("select() takes no limit on open files into account, so its failure cannot be caused")
         if emulator():
             self.skipTest("under %s the limit on open files binds the emulator too" % emulator())
+        if sanitizer_build():
+            self.skipTest("a sanitizer build needs free files of its own at its end, and has none at this limit")
         self.start()
         self.wait_for_requests()
         self.type(cursor_answer(1, 1) + ATTRIBUTES)
