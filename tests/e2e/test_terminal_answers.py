@@ -122,7 +122,7 @@ class HangUpTest(PtyTestCase):
         if emulator():
             self.skipTest("under %s the limit on open files binds the emulator too" % emulator())
         if sanitizer_build():
-            self.skipTest("a sanitizer build needs free files of its own at its end, and has none at this limit")
+            self.skipTest("a sanitizer build's checks open a pipe, which fails at a limit of no open files")
         self.start()
         self.wait_for_requests()
         self.type(cursor_answer(1, 1) + ATTRIBUTES)
