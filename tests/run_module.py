@@ -9,12 +9,24 @@ When KORVIDAL_CASE_RESULTS names a folder, the file NAME.json there
 case or in one of its subtests) and the reasons of the skips in it (the
 case's own or a subtest's). A failure in a class's or the module's set-up
 counts as a failed case of its own, and a skip there as a skipped one.
+
+When KORVIDAL_TIME_LIMIT gives a number of seconds, the module may take
+that long: then the case that is running fails with TimeLimitReached,
+raised where it waits, its clean-ups run (they end the terminals and
+programs it started) and no further case starts. CTest's own limit, a
+little later, kills a module whose clean-ups hang too, and all it started
+with it only where they stayed in its process tree.
 """
 
 import json
 import os
+import signal
 import sys
 import unittest
+
+
+class TimeLimitReached(Exception):
+    """The module's time limit ran out while this case was running."""
 
 
 class RecordingResult(unittest.TextTestResult):
@@ -57,6 +69,22 @@ class RecordingResult(unittest.TextTestResult):
         reasons = self._case(test)["skipped"]
         if reason not in reasons:
             reasons.append(reason)
+
+    def startTestRun(self):
+        super().startTestRun()
+        limit = os.environ.get("KORVIDAL_TIME_LIMIT")
+        if limit:
+            signal.signal(signal.SIGALRM, self._time_ran_out)
+            signal.setitimer(signal.ITIMER_REAL, float(limit))
+
+    def stopTestRun(self):
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        super().stopTestRun()
+
+    def _time_ran_out(self, signal_number, frame):
+        self.stop()  # no case starts after this one
+        raise TimeLimitReached("the module's time limit of %s s ran out in this case"
+                               % os.environ["KORVIDAL_TIME_LIMIT"])
 
 
 def main(module):

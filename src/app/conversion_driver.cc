@@ -18,16 +18,12 @@ bool first_six_equal(std::string_view item, std::string_view word) {
 }
 
 ConversionDriver::ConversionDriver(console::Console& console, textfile::DefinitionsReader& definitions,
-                                   textfile::NamesWriter& names, app::StatementRegister& statement)
-    : console_(console), definitions_(definitions), names_(names), statement_(statement) {}
-
-ConversionDriver::ConversionDriver(console::Console& console, textfile::DefinitionsReader& definitions,
                                    textfile::NamesWriter& names, textfile::NamesComparison& comparison,
                                    app::StatementRegister& statement, RunMode mode)
     : console_(console),
       definitions_(definitions),
       names_(names),
-      comparison_(&comparison),
+      comparison_(comparison),
       statement_(statement),
       mode_(mode) {}
 
@@ -54,9 +50,9 @@ RunEnd ConversionDriver::run() {
 
 // The conversion with its lines compared, and no message but the answer.
 RunEnd ConversionDriver::check() {
-  open_and_convert(*comparison_);
+  open_and_convert(comparison_);
   statement_.record(location::kNormalEnd);
-  textfile::NamesState state = comparison_->finish();
+  textfile::NamesState state = comparison_.finish();
   if (state == textfile::NamesState::kEqual) {
     console_.show_line(text::kNamesUpToDate);
     return RunEnd::kNamesUpToDate;
@@ -65,7 +61,7 @@ RunEnd ConversionDriver::check() {
     console_.show_line(text::kNamesMissing);
   } else {
     std::string line(text::kNamesDiffersFrom);
-    line += std::to_string(comparison_->first_differing_line());
+    line += std::to_string(comparison_.first_differing_line());
     line += text::kNamesDiffersUntil;
     console_.show_line(line);
   }

@@ -37,8 +37,6 @@ enum class RunEnd {
 
 class ConversionDriver {
  public:
-  ConversionDriver(console::Console& console, textfile::DefinitionsReader& definitions,
-                   textfile::NamesWriter& names, app::StatementRegister& statement);
   // A run in `mode`; `comparison` takes the lines of a check.
   ConversionDriver(console::Console& console, textfile::DefinitionsReader& definitions,
                    textfile::NamesWriter& names, textfile::NamesComparison& comparison,
@@ -59,9 +57,9 @@ class ConversionDriver {
   console::Console& console_;
   textfile::DefinitionsReader& definitions_;
   textfile::NamesWriter& names_;
-  textfile::NamesComparison* comparison_ = nullptr;
+  textfile::NamesComparison& comparison_;
   app::StatementRegister& statement_;
-  RunMode mode_ = RunMode::kKeyPrompt;
+  RunMode mode_;
 
   std::string key_text_;
   std::string_view prefix_;

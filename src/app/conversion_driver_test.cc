@@ -12,8 +12,8 @@
 #include "app/testing/program_output.h"
 #include "app/texts.h"
 #include "textfile/definitions_reader.h"
+#include "textfile/names_comparison.h"
 #include "textfile/names_writer.h"
-#include "textfile/open_files.h"
 #include "textfile/testing/whole_file_cases.h"
 
 namespace korvidal::app {
@@ -77,12 +77,14 @@ TEST(ConversionDriverTest, RunTellsHowItEnded) {
     console.start();
     textfile::DefinitionsReader definitions(program.files);
     textfile::NamesWriter names(program.files, definitions);
-    textfile::OpenFiles open_files{&definitions, &names};
+    textfile::NamesComparison comparison(program.files, definitions);
     StatementRegister statement;
-    EXPECT_EQ(ConversionDriver(console, definitions, names, statement).run(), c.end);
+    EXPECT_EQ(ConversionDriver(console, definitions, names, comparison, statement, RunMode::kKeyPrompt).run(),
+              c.end);
     // The driver closes nothing itself: NAMES.H is still open after a conversion.
     EXPECT_EQ(program.files.open_handles(), c.end == RunEnd::kConverted ? 2 : 0);
-    open_files.close_all();
+    definitions.close();
+    names.close();
   }
 }
 

@@ -12,7 +12,6 @@
 #include "textfile/definitions_reader.h"
 #include "textfile/names_comparison.h"
 #include "textfile/names_writer.h"
-#include "textfile/open_files.h"
 
 namespace korvidal::app {
 
@@ -31,8 +30,7 @@ class Program {
         console_(host.standard, host.screen, host.keyboard, host.terminal, host.system),
         definitions_(host.files),
         names_(host.files, definitions_),
-        comparison_(host.files, definitions_),
-        open_files_{&definitions_, &names_, &comparison_} {}
+        comparison_(host.files, definitions_) {}
 
   int run() {
     host_.system.take_over_settings();
@@ -129,7 +127,7 @@ class Program {
     bool out_of_memory_before = false;
     for (;;) {
       try {
-        errors::on_allocation_failure(error::kOutOfMemory, [&] { open_files_.close_all(); });
+        errors::on_allocation_failure(error::kOutOfMemory, [&] { close_all(); });
         return;
       } catch (const RunTimeError& raised) {
         report(raised.code());
@@ -143,13 +141,22 @@ class Program {
     }
   }
 
+  // Closes every open file, the first opened first: DEFS.CON, then NAMES.H
+  // as written or as compared (a run opens one of the two). A file whose
+  // close failed is closed, or has nothing left to write, so the next pass
+  // goes on past it.
+  void close_all() {
+    definitions_.close();
+    names_.close();
+    comparison_.close();
+  }
+
   host::Host& host_;
   RunMode mode_;
   console::Console console_;
   textfile::DefinitionsReader definitions_;
   textfile::NamesWriter names_;
   textfile::NamesComparison comparison_;
-  textfile::OpenFiles open_files_;  // the three above, which it closes
   StatementRegister statement_;
   ErrorCode last_error_ = 0;   // the latest report's error: the exit prompt follows it
   ErrorCode first_error_ = 0;  // the first report's error: the exit code tells it

@@ -61,6 +61,7 @@ void DefinitionsReader::open(std::string_view name) {
 }
 
 void DefinitionsReader::close() {
+  if (handle_ == host::kNoHandle) return;
   host::FileCondition closed = files_.close(handle_);
   handle_ = host::kNoHandle;
   if (closed != host::FileCondition::kNone)

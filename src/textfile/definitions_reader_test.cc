@@ -66,7 +66,6 @@ class DefinitionsReaderTest : public ::testing::Test {
 
   MemoryFileSystem files;
   DefinitionsReader reader{files};
-  OpenFiles open_files{&reader};
 };
 
 const std::string kCtrlZ = "\x1A";
@@ -230,6 +229,13 @@ TEST_F(DefinitionsReaderTest, LineFeedWithoutItsCarriageReturnIsNotedWhereItIsTa
   };
   std::string line_feeds_only;  // one item of 40000 gathered bytes: 5
   for (int i = 0; i < 4000; ++i) line_feeds_only += "define A 1\n";
+  // Lines with CR LF ends up to 10 bytes before the end of the first large
+  // request, so that what follows them crosses into the second one: the
+  // byte at kLargeRequest - 1 is the last of the first request.
+  // Three items, each below the longest.
+  auto line_of = [](std::size_t size) { return "define X " + std::string(size - 11, 'x') + "\r\n"; };
+  const std::string first_request = line_of(30000) + line_of(30000) + line_of(kLargeRequest - 10 - 60000);
+  const std::string nine(9, 'y');  // up to the last byte of the first request
   // clang-format off
   const Case cases[] = {
       {"CR LF line ends",                      "define A 1\r\ndefine B 2\r\n",        false},
@@ -246,6 +252,10 @@ TEST_F(DefinitionsReaderTest, LineFeedWithoutItsCarriageReturnIsNotedWhereItIsTa
       {"CR LF across blocks",                  std::string(511, 'x') + "\r\ny\r\n",    false},
       {"CR LF across blocks, quoted",          "\"" + std::string(510, 'x') + "\r\ny\"", false},
       {"LF alone at a block's start, quoted",  "\"" + std::string(511, 'x') + "\ny\"",   true},
+      {"CR LF across large requests",          first_request + nine + "\r\ny\r\n",      false},
+      {"CR LF across large requests, quoted",  first_request + "\"" + nine.substr(1) + "\r\ny\"", false},
+      {"LF alone at a large request's start",  first_request + nine + "y\nz\r\n",       true},
+      {"LF alone at a large request's start, quoted", first_request + "\"" + nine + "\nz\"", true},
       {"LF line ends in an item over 32766",   line_feeds_only,                          true},
   };
   // clang-format on
@@ -296,7 +306,7 @@ TEST_F(DefinitionsReaderTest, OpenWhoseLookupRunsOutOfMemoryOpensNothing) {
   files.add_file("defs.con", "define LOWER 1\r\n");
   files.fail_listing(host::memory::ListingFault::kOutOfMemory);
   EXPECT_THROW(reader.open("DEFS.CON"), std::bad_alloc);
-  EXPECT_TRUE(open_files.empty());
+  EXPECT_FALSE(reader.is_open());
   EXPECT_TRUE(files.log_of(Request::kOpenRead).empty());
 }
 

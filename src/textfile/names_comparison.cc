@@ -85,6 +85,7 @@ NamesState NamesComparison::finish() {
 }
 
 void NamesComparison::close() {
+  if (handle_ == host::kNoHandle) return;
   host::FileCondition closed = files_.close(handle_);
   handle_ = host::kNoHandle;
   if (closed != host::FileCondition::kNone)

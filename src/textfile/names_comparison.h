@@ -61,8 +61,8 @@ class NamesComparison final : public OpenFile {
 
   bool is_open() const override { return handle_ != host::kNoHandle; }
 
-  // Gives the file back; there is nothing to write.
-  void close() override;
+  // Gives the file back when it is open; there is nothing to write.
+  void close();
 
   const std::string& full_path() const override { return full_path_; }
   const host::FileIdentity& identity() const override { return identity_; }

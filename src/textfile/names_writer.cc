@@ -114,6 +114,7 @@ void NamesWriter::write_line_across_blocks(std::string_view prefix, std::string_
 }
 
 void NamesWriter::close() {
+  if (handle_ == host::kNoHandle) return;
   flush();
   FileCondition closed = files_.close(handle_);
   handle_ = host::kNoHandle;

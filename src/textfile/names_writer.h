@@ -54,10 +54,10 @@ class NamesWriter final : public OpenFile {
   void write_line(std::string_view text) { write_line({}, text); }
 
   // Writes out what the buffer holds (cutting the old contents away first,
-  // the first time) and closes the file. After a short write (61) the file
-  // is closed already; after another failure the buffer is empty, so the
-  // next close() writes nothing more.
-  void close() override;
+  // the first time) and closes the file; does nothing when it is not open.
+  // After a short write (61) the file is closed already; after another
+  // failure the buffer is empty, so the next close() writes nothing more.
+  void close();
 
   bool is_open() const override { return handle_ != host::kNoHandle; }
 

@@ -57,7 +57,12 @@ struct Writing {
   MemoryFileSystem files;
   DefinitionsReader reader{files};  // never opened
   NamesWriter writer{files, reader};
-  OpenFiles open_files{&reader, &writer};
+
+  // As the program closes its files at the end: the first opened first.
+  void close_all() {
+    reader.close();
+    writer.close();
+  }
 };
 
 class NamesWriterTest : public ::testing::Test {
@@ -74,7 +79,10 @@ class NamesWriterTest : public ::testing::Test {
     expected += text + "\r\n";
   }
 
-  void close_all() { open_files.close_all(); }
+  void close_all() {
+    reader.close();
+    writer.close();
+  }
 
   // Writes lines of varied text that make `total` bytes of output in all
   // (total >= 2).
@@ -92,7 +100,6 @@ class NamesWriterTest : public ::testing::Test {
   MemoryFileSystem files;
   DefinitionsReader reader{files};
   NamesWriter writer{files, reader};
-  OpenFiles open_files{&reader, &writer};
   std::string expected;  // every byte handed to write_line(), with its CR LF
 };
 
@@ -128,7 +135,7 @@ TEST_F(NamesWriterTest, BlocksReachTheFileOnlyWhenAByteArrivesAtAFullBuffer) {
       EXPECT_EQ(write_sizes(w.files), c.writes_before_close);
       EXPECT_EQ(w.files.contents("NAMES.H"), all.substr(0, 512 * c.writes_before_close.size()));
 
-      w.open_files.close_all();
+      w.close_all();
       std::vector<std::size_t> all_writes = c.writes_before_close;
       all_writes.insert(all_writes.end(), c.writes_at_close.begin(), c.writes_at_close.end());
       EXPECT_EQ(write_sizes(w.files), all_writes);
@@ -162,7 +169,7 @@ TEST_F(NamesWriterTest, LineThatEndsOnABlockBoundaryLeavesThatBlockUntilTheNextB
             << "after " << all.size() << " bytes";
         EXPECT_EQ(w.files.contents("NAMES.H"), all.substr(0, blocks * 512));
       }
-      w.open_files.close_all();
+      w.close_all();
       std::size_t blocks = (all.size() - 1) / 512;
       std::vector<std::size_t> writes(blocks, 512);
       writes.push_back(all.size() - blocks * 512);
@@ -270,7 +277,7 @@ TEST_F(NamesWriterTest, ExistingNameIsFoundWhateverItsLetterCase) {
     case_files.fail_listing(c.listing);
     w.writer.open("NAMES.H");
     w.writer.write_line("#define X 1");
-    w.open_files.close_all();
+    w.close_all();
     EXPECT_EQ(case_files.contents(c.written), "#define X 1\r\n");
     for (const std::string& entry : c.entries) {
       if (entry != c.written) {
@@ -298,13 +305,13 @@ TEST_F(NamesWriterTest, ShortWriteIsDiskFullWithTheFileClosed) {
     }
     EXPECT_EQ(failed, errors::error::kDiskFull);
     EXPECT_EQ(write_sizes(case_files), (std::vector<std::size_t>{512, 512}));
-    EXPECT_TRUE(w.open_files.empty());
+    EXPECT_FALSE(w.writer.is_open());
     EXPECT_EQ(case_files.open_handles(), 0);
     EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, 700));
 
     // The termination path's close_all() has nothing left to write or close.
     std::size_t requests = case_files.log().size();
-    EXPECT_EQ(raised_error([&] { w.open_files.close_all(); }), std::nullopt);
+    EXPECT_EQ(raised_error([&] { w.close_all(); }), std::nullopt);
     EXPECT_EQ(case_files.log().size(), requests);
     EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, 700));
   }
@@ -356,13 +363,13 @@ TEST_F(NamesWriterTest, FailedWriteLeavesNoPartOfItsBlock) {
       all += text + "\r\n";
       left -= line;
     }
-    if (!failed) failed = raised_error([&] { w.open_files.close_all(); });
+    if (!failed) failed = raised_error([&] { w.close_all(); });
     EXPECT_EQ(failed, c.error);
     EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, c.kept));
 
     // The termination path's close_all() writes nothing more and closes it.
     std::size_t writes = case_files.log_of(Request::kWrite).size();
-    EXPECT_EQ(raised_error([&] { w.open_files.close_all(); }), std::nullopt);
+    EXPECT_EQ(raised_error([&] { w.close_all(); }), std::nullopt);
     EXPECT_EQ(case_files.log_of(Request::kWrite).size(), writes);
     EXPECT_EQ(case_files.open_handles(), 0);
     EXPECT_EQ(case_files.contents("NAMES.H"), all.substr(0, c.kept));
@@ -404,12 +411,12 @@ TEST_F(NamesWriterTest, RefusedWriteOrCloseRaisesOnceAndTheSecondPassEnds) {
     w.writer.open("NAMES.H");
     w.writer.write_line(line);
     case_files.fail_next(c.request, "NAMES.H", c.condition);
-    EXPECT_EQ(raised_error([&] { w.open_files.close_all(); }), c.error);
+    EXPECT_EQ(raised_error([&] { w.close_all(); }), c.error);
 
     std::size_t writes = case_files.log_of(Request::kWrite).size();
-    EXPECT_EQ(raised_error([&] { w.open_files.close_all(); }), std::nullopt);
+    EXPECT_EQ(raised_error([&] { w.close_all(); }), std::nullopt);
     EXPECT_EQ(case_files.log_of(Request::kWrite).size(), writes);
-    EXPECT_TRUE(w.open_files.empty());
+    EXPECT_FALSE(w.writer.is_open());
     EXPECT_EQ(case_files.open_handles(), 0);
     EXPECT_EQ(case_files.contents("NAMES.H"), c.left_in_file);
   }

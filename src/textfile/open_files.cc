@@ -1,6 +1,5 @@
 #include "textfile/open_files.h"
 
-#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -8,23 +7,6 @@
 #include "textfile/file_name.h"
 
 namespace korvidal::textfile {
-
-OpenFiles::OpenFiles(std::initializer_list<OpenFile*> in_opening_order) {
-  for (OpenFile* file : in_opening_order) files_[count_++] = file;
-}
-
-// A file whose close failed is closed, or has nothing left to write, so
-// the next close_all() goes on past it.
-void OpenFiles::close_all() {
-  for (std::size_t i = 0; i < count_; ++i) {
-    if (files_[i]->is_open()) files_[i]->close();
-  }
-}
-
-bool OpenFiles::empty() const {
-  return std::none_of(files_.begin(), files_.begin() + static_cast<std::ptrdiff_t>(count_),
-                      [](const OpenFile* file) { return file->is_open(); });
-}
 
 Found find_not_open(std::string_view name, host::FileSystem& files, const OpenFile& open_before) {
   Found found{resolve_full_path(name, files), find_directory_entry(name, files)};

@@ -1,14 +1,10 @@
 // The files the program may have open: DEFS.CON (definitions_reader.h) and
-// NAMES.H (names_writer.h, or names_comparison.h for a check). The
-// program's assembly hands the list every file it may open, in the order
-// it opens them; close_all() closes those that are open when the program
-// ends. Opening NAMES.H refuses a file that DEFS.CON already is
-// (find_not_open()).
+// NAMES.H (names_writer.h, or names_comparison.h for a check). Opening
+// NAMES.H refuses a file that DEFS.CON already is (find_not_open()). The
+// program's assembly owns the three and closes them in the order it opens
+// them when the program ends.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -16,15 +12,14 @@
 
 namespace korvidal::textfile {
 
-// One file the program may have open.
+// One file the program may have open: what opening another file needs to
+// know of it. Each also has close(), which does nothing when the file is
+// not open, and otherwise writes out what is still buffered and closes the
+// file, raising the run-time error of a failed request once the file is
+// closed or has nothing left to write.
 class OpenFile {
  public:
   virtual bool is_open() const = 0;
-
-  // Writes out what is still buffered and closes the file; raises the
-  // run-time error of a failed request once the file is closed or has
-  // nothing left to write.
-  virtual void close() = 0;
 
   // Of the file while it is open.
   virtual const std::string& full_path() const = 0;
@@ -32,25 +27,6 @@ class OpenFile {
 
  protected:
   ~OpenFile() = default;
-};
-
-class OpenFiles {
- public:
-  // The files, in the order they are opened (at most three: DEFS.CON, and
-  // NAMES.H as written or as compared).
-  OpenFiles(std::initializer_list<OpenFile*> in_opening_order);
-  OpenFiles(const OpenFiles&) = delete;
-  OpenFiles& operator=(const OpenFiles&) = delete;
-
-  // Closes every open file, the first opened first.
-  void close_all();
-
-  // True when none of the files is open.
-  bool empty() const;
-
- private:
-  std::array<OpenFile*, 3> files_{};
-  std::size_t count_ = 0;
 };
 
 // Where `name` is found in the current folder (file_name.h): its full path
@@ -64,7 +40,7 @@ struct Found {
 Found find_not_open(std::string_view name, host::FileSystem& files, const OpenFile& open_before);
 
 // For a reader or writer torn down while its file is still open (tests,
-// or after close_all() gave up for want of memory): the handle goes back
+// or after the program's closing gave up for want of memory): the handle goes back
 // to the system, nothing more is written, and a close that fails even
 // here is left to the end of the process.
 void close_quietly(host::FileSystem& files, host::FileHandle handle);

@@ -45,6 +45,23 @@ class Cases(unittest.TestCase):
                 self.skipTest("needs tmux")
 '''
 
+# A module whose first case hangs, with a clean-up that notes that it ran,
+# and whose second case would pass.
+HANGING = '''
+import os
+import pathlib
+import time
+import unittest
+
+class Cases(unittest.TestCase):
+    def test_a_hangs(self):
+        self.addCleanup(pathlib.Path(os.environ["CLEANED_UP"]).write_text, "yes")
+        time.sleep(600)
+
+    def test_b_would_pass(self):
+        pass
+'''
+
 # A ctest that shows two result lines, notes for one Python module and a
 # JUnit report as ctest writes it, with a failed test, a skipped one, one
 # that could not run and one left out, and fails as ctest does.
@@ -94,6 +111,27 @@ class RunModuleTest(unittest.TestCase):
             "test_skips_in_two_subtests": (False, ["needs root"]),
             "test_fails_in_a_subtest_after_a_skip": (True, ["needs tmux"]),
         })
+
+
+    def test_a_case_still_running_at_the_time_limit_fails_its_clean_ups_run_and_no_case_follows(self):
+        with tempfile.TemporaryDirectory() as folder:
+            pathlib.Path(folder, "fixture_hanging.py").write_text(HANGING)
+            cleaned_up = pathlib.Path(folder, "cleaned-up")
+            environment = dict(os.environ, PYTHONPATH=os.pathsep.join([folder, str(SOURCE)]),
+                               PYTHONDONTWRITEBYTECODE="1", KORVIDAL_CASE_RESULTS=folder,
+                               KORVIDAL_CASE_NAME="e2e.hanging", KORVIDAL_TIME_LIMIT="1",
+                               CLEANED_UP=str(cleaned_up))
+            run = subprocess.run([sys.executable, "-m", "tests.run_module", "fixture_hanging"], cwd=SOURCE,
+                                 env=environment, capture_output=True, text=True, timeout=30)
+            with open(os.path.join(folder, "e2e.hanging.json")) as record:
+                notes = json.load(record)
+            self.assertEqual(cleaned_up.read_text(), "yes")
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("ERROR: test_a_hangs", run.stderr)
+        self.assertIn("TimeLimitReached: the module's time limit of 1 s ran out in this case", run.stderr)
+        self.assertNotIn("test_b_would_pass", run.stderr)
+        outcomes = {case["id"].rsplit(".", 1)[1]: case["failed"] for case in notes["cases"]}
+        self.assertEqual(outcomes, {"test_a_hangs": True})
 
 
 class RunTestsTest(unittest.TestCase):

@@ -1,6 +1,7 @@
-// File and folder names between the program and the Windows host: UTF-8
-// above the host, UTF-16 in the system's wide calls, so that a name in any
-// script reaches the system as it is, whatever the user's code page.
+// Names between the program and the Windows host (of files, folders and
+// environment variables): UTF-8 above the host, UTF-16 in the system's wide
+// calls, so that a name in any script reaches the system as it is, whatever
+// the user's code page.
 #pragma once
 
 #include <string>

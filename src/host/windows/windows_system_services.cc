@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/windows/wide_names.h"
+
 namespace korvidal::host::windows {
 namespace {
 
@@ -19,17 +21,16 @@ BOOL WINAPI keep_running_on_interrupt(DWORD event) {
 
 std::optional<std::string> WindowsSystemServices::environment_value(const std::string& name) {
   // The system's own look-up: names match in any letter case, as every
-  // Windows program sees them. The names asked for are plain ASCII.
-  std::wstring wide_name;
-  for (char c : name) wide_name.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  // Windows program sees them.
+  std::wstring wide = wide_name(name);
   SetLastError(ERROR_SUCCESS);
-  DWORD needed = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+  DWORD needed = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
   if (needed == 0) {
     if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
     return std::string();
   }
   std::wstring value(needed, L'\0');
-  DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), needed);
+  DWORD length = GetEnvironmentVariableW(wide.c_str(), value.data(), needed);
   if (length >= needed) return std::nullopt;  // changed in between: not there as it was asked
   value.resize(length);
   if (value.empty()) return std::string();
