@@ -1,20 +1,27 @@
 """The terminal's answers to the start-up requests, on a pseudo-terminal
 whose other end the test plays: answers that come late, only in part or
 never are never taken for a key; a terminal that hangs up never starts a
-conversion; signals end the program with the terminal put back. A slow
+conversion; signals end the program with the terminal put back; keys
+typed while the held ones go back come after them. A slow
 link's answers, late and in pieces, are in test_terminal_late_answers and
 test_terminal_split_answers, keys typed while they are due in
 test_terminal_keys_among_answers and test_terminal_sequences_among_answers
 (tests/e2e/slow_link.py)."""
 
+import fcntl
 import os
+import resource
 import signal
+import struct
+import termios
+import time
 import unittest
 
 from tests.e2e import program_texts
-from tests.e2e.korvidal_run import keys_put_back_lost
+from tests.e2e.korvidal_run import emulator, keys_put_back_lost, sanitizer_build
 from tests.e2e.pty_terminal import (ATTRIBUTES, CURSOR_HIDDEN, CURSOR_SHOWN, PUT_BACK, PtyTestCase,
                                     cursor_answer)
+from tests.e2e.tmux_session import DEADLINE_SECONDS
 
 
 class LateAnswerTest(PtyTestCase):
@@ -112,6 +119,29 @@ class HangUpTest(PtyTestCase):
         self.assertEqual(self.finish(), 53)
 
 
+    def test_a_key_wait_that_fails_never_converts(self):
+        # A limit of no open files makes poll() refuse to watch the
+        # terminal; a continue wakes the program into a new wait, which
+        # fails. No key can come from such a wait: the end is a hang-up's.
+        if os.environ.get("KORVIDAL_KEY_WAIT") == "select":
+            self.skipTest("select() takes no limit on open files into account, so its failure cannot be caused")
+        if emulator():
+            self.skipTest("under %s the limit on open files binds the emulator too" % emulator())
+        if sanitizer_build():
+            self.skipTest("a sanitizer build's checks open a pipe, which fails at a limit of no open files")
+        self.start()
+        self.wait_for_requests()
+        self.type(cursor_answer(1, 1) + ATTRIBUTES)
+        self.wait_for_key_wait()
+        _, most = resource.prlimit(self.program.pid, resource.RLIMIT_NOFILE)
+        resource.prlimit(self.program.pid, resource.RLIMIT_NOFILE, (0, most))
+        os.kill(self.program.pid, signal.SIGCONT)
+        self.assertEqual(self.finish(), 0)
+        self.assertFalse(self.converted())
+        self.assertNotIn(b"Opening", self.output)
+        self.assertTrue(self.output.endswith(PUT_BACK), self.output[-40:])
+
+
 class SignalTest(PtyTestCase):
     def test_a_crash_signal_puts_the_terminal_back_and_still_dumps_core(self):
         with open("/proc/sys/kernel/core_pattern") as pattern:
@@ -148,6 +178,46 @@ class SignalTest(PtyTestCase):
                 self.assertEqual(self.finish(), -signal.SIGTERM)
                 self.assertTrue(self.output.endswith(PUT_BACK), self.output[-40:])
                 self.assertEqual(self.left_for_the_shell(), b"ab")
+
+class PutBackOrderTest(PtyTestCase):
+    def queued_for_the_shell(self):
+        return struct.unpack("i", fcntl.ioctl(self.terminal, termios.FIONREAD, b"\0" * 4))[0]
+
+    def ended(self):
+        """Whether the program has ended, leaving it for finish() to reap."""
+        return os.waitid(os.P_PID, self.program.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
+
+    def wait_for_queue(self, condition):
+        """Until the terminal's input queue holds as many bytes as
+        `condition` wants, or the program has ended."""
+        end = time.monotonic() + DEADLINE_SECONDS
+        while not condition(self.queued_for_the_shell()) and not self.ended():
+            if time.monotonic() > end:
+                self.fail("the queue never held what was awaited")
+
+    def test_keys_typed_while_the_held_keys_go_back_come_after_them(self):
+        # 3000 keys typed ahead of the key wait, b to end it: a, the first
+        # of them, converts, and the rest goes back at the end. Each digit is
+        # typed once a hundred keys have gone back, and the next once the
+        # queue has been read back (or the program has ended). Keys and
+        # digits differ in value, so the order the shell gets is plain.
+        if keys_put_back_lost():
+            self.skipTest(keys_put_back_lost())
+        ahead = bytes(ord("a") + i % 23 for i in range(3000))  # a to w: no x
+        digits = b"0123456789"
+        self.start(keep_terminal=True)
+        self.wait_for_requests()
+        self.type(cursor_answer(1, 1) + ATTRIBUTES + ahead)
+        self.wait_for_key_wait()
+        self.type(b"b")
+        for digit in digits:
+            self.wait_for_queue(lambda queued: queued >= 100)
+            self.type(bytes([digit]))
+            self.wait_for_queue(lambda queued: queued < 100)
+        self.assertEqual(self.finish(), 0)
+        self.assertTrue(self.converted())
+        self.assertEqual(self.left_for_the_shell(), ahead[1:] + b"b" + digits)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -13,7 +13,42 @@ constexpr int kRestOfKeyMilliseconds = 50;
 
 using Arrival = TerminalByteSource::Arrival;
 
+// Takes the first whole answer out of `bytes`: the answer, or nothing
+// where none is there.
+std::optional<TerminalAnswer> cut_first_answer(std::vector<std::uint8_t>& bytes) {
+  std::optional<TerminalAnswer> answer = find_answer(bytes);
+  if (answer) {
+    auto from = bytes.begin() + static_cast<std::ptrdiff_t>(answer->offset);
+    bytes.erase(from, from + static_cast<std::ptrdiff_t>(answer->length));
+  }
+  return answer;
+}
+
 }  // namespace
+
+// An end by a signal cannot wait for the answers still due: it gets the
+// held bytes as the end would hand them back now, the whole answers among
+// them taken out (each read byte is told at once, before the answer it
+// completes is taken out) and an answer still growing left off.
+void TerminalKeyBuffer::held_changed() {
+  if (!answers_due()) {
+    source_.holding(held_);
+    return;
+  }
+  keys_held_ = held_;
+  int due = asked_ - answered_;
+  while (due > 0) {
+    std::optional<TerminalAnswer> answer = cut_first_answer(keys_held_);
+    if (!answer) break;
+    if (answer->kind == AnswerKind::kDeviceAttributes) --due;
+  }
+  if (due > 0) {
+    if (std::optional<std::size_t> from = unfinished_answer(keys_held_)) {
+      keys_held_.erase(keys_held_.begin() + static_cast<std::ptrdiff_t>(*from), keys_held_.end());
+    }
+  }
+  source_.holding(keys_held_);
+}
 
 // Whether answers are due and their window is still open. Once it has
 // passed, the answers are no longer waited for: bytes that could grow into
@@ -60,11 +95,8 @@ bool TerminalKeyBuffer::more_within(std::int64_t deadline) {
 // at the same byte.
 void TerminalKeyBuffer::take_out_answers(std::size_t* boundary) {
   while (answers_due()) {
-    std::optional<TerminalAnswer> answer = find_answer(held_);
+    std::optional<TerminalAnswer> answer = cut_first_answer(held_);
     if (!answer) return;
-    auto from = held_.begin() + static_cast<std::ptrdiff_t>(answer->offset);
-    held_.erase(from, from + static_cast<std::ptrdiff_t>(answer->length));
-    held_changed();
     if (boundary != nullptr && *boundary > answer->offset) {
       *boundary -= std::min(*boundary - answer->offset, answer->length);
     }
@@ -81,6 +113,7 @@ void TerminalKeyBuffer::take_out_answers(std::size_t* boundary) {
         }
         break;
     }
+    held_changed();
   }
 }
 
@@ -141,11 +174,13 @@ void TerminalKeyBuffer::wait_among_answers() {
   std::size_t old = held_.size();
   take_out_answers(&old);
   while (answers_due()) {
-    int limit = -1;
+    int limit = TerminalByteSource::kNoLimit;
     if (held_.size() > old) {
       std::optional<std::size_t> growing = growing_answer();
       if (!growing || *growing > old) return;  // a new key
-      limit = static_cast<int>(window_end_ - source_.milliseconds_now());
+      // The clock may have passed the window's end since it was last
+      // read: then only a look, never a wait without a limit.
+      limit = static_cast<int>(std::max<std::int64_t>(window_end_ - source_.milliseconds_now(), 0));
     }
     Arrival arrival = source_.wait_for_input(limit);
     if (arrival == Arrival::kGone) {
@@ -157,7 +192,7 @@ void TerminalKeyBuffer::wait_among_answers() {
   }
   // The last answer came during the wait: whatever followed it is new.
   if (held_.size() > old || source_.bytes_queued() > 0) return;
-  if (source_.wait_for_input(-1) == Arrival::kGone) gone_ = true;
+  if (source_.wait_for_input(TerminalByteSource::kNoLimit) == Arrival::kGone) gone_ = true;
 }
 
 // Without answers to come, the bytes queued when the wait begins are read
@@ -169,7 +204,7 @@ void TerminalKeyBuffer::wait_for_key_press() {
     return;
   }
   if (!read_queued()) return;
-  if (source_.wait_for_input(-1) == Arrival::kGone) gone_ = true;
+  if (source_.wait_for_input(TerminalByteSource::kNoLimit) == Arrival::kGone) gone_ = true;
 }
 
 // Held bytes first, then bytes from the terminal's queue one at a time,

@@ -48,8 +48,10 @@ class TerminalByteSource {
   virtual std::size_t bytes_queued() = 0;
 
   enum class Arrival { kMore, kTimedOut, kGone };
+  static constexpr int kNoLimit = -1;
   // Waits until a byte can be read from the queue, for at most
-  // `milliseconds` (-1: no limit). kGone: the terminal has hung up.
+  // `milliseconds` (0 or more), or without a limit (kNoLimit). kGone: the
+  // terminal has hung up or can no longer be waited on.
   virtual Arrival wait_for_input(int milliseconds) = 0;
 
   // Reads one byte of the queue; false when the terminal is gone.
@@ -66,8 +68,10 @@ class TerminalByteSource {
   // A clock in milliseconds, for the time limits of the waits.
   virtual std::int64_t milliseconds_now() = 0;
 
-  // The bytes read and not yet taken, after every change: what an end that
-  // cannot ask the key buffer (a signal) types back into the queue.
+  // The keys read and not yet taken, after every change: what an end that
+  // cannot ask the key buffer (a signal) types back into the queue. Never
+  // an answer, whole or begun: the keys the end would hand back at that
+  // moment.
   virtual void holding(std::span<const std::uint8_t> bytes) = 0;
 };
 
@@ -130,7 +134,7 @@ class TerminalKeyBuffer {
 
  private:
   bool answers_due() const { return answered_ < asked_; }
-  void held_changed() { source_.holding(held_); }
+  void held_changed();
   bool within_window();
   bool read_into_held();
   bool read_queued();
@@ -143,7 +147,8 @@ class TerminalKeyBuffer {
 
   TerminalByteSource& source_;
   KeyDecoderSettings settings_;
-  std::vector<std::uint8_t> held_;  // read from the terminal, not yet taken
+  std::vector<std::uint8_t> held_;       // read from the terminal, not yet taken
+  std::vector<std::uint8_t> keys_held_;  // the held bytes without the answers in them
   bool gone_ = false;
   // The requests asked and answered so far, each ended by its device
   // attributes answer; the answers come in the order asked.

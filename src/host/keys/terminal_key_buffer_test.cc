@@ -26,6 +26,7 @@ class ScriptedBytes final : public TerminalByteSource {
   std::string typed_into;
   int discards = 0;
   std::int64_t now = 0;
+  std::int64_t step = 0;
 
   std::size_t bytes_queued() override { return gone_ ? 0 : queued.size(); }
 
@@ -61,16 +62,26 @@ class ScriptedBytes final : public TerminalByteSource {
     return true;
   }
 
-  std::int64_t milliseconds_now() override { return now; }
+  // Each reading of the clock moves it on by `step` ms, as time passes
+  // between two readings on a busy machine.
+  std::int64_t milliseconds_now() override {
+    std::int64_t reading = now;
+    now += step;
+    return reading;
+  }
 
-  void holding(std::span<const std::uint8_t> bytes) override { held.assign(bytes.begin(), bytes.end()); }
+  void holding(std::span<const std::uint8_t> bytes) override {
+    held.assign(bytes.begin(), bytes.end());
+    if (held.find('\x1b') != std::string::npos) ++escapes_told;
+  }
 
   // Everything still to come, now.
   void arrive_all() {
     while (!arrivals.empty()) arrive();
   }
 
-  std::string held;  // what the key buffer said it holds, last
+  std::string held;      // what the key buffer said it holds, last
+  int escapes_told = 0;  // how many times that held an Esc
 
  private:
   void arrive() {
@@ -324,6 +335,39 @@ INSTANTIATE_TEST_SUITE_P(Scripts, LateAnswerTest, testing::ValuesIn(kLateAnswerC
                            return param_info.param.name;
                          });
 
+// The window closes between the clock's readings in the wait: an Esc, or
+// an answer's first bytes, read just before its end. What is left of the
+// window is then nothing, never a wait without a limit, so that the bytes
+// are a key when it closes, not when the next key comes.
+TEST(TerminalKeyBufferTest, AWindowThatClosesBetweenTwoReadingsEndsTheWait) {
+  struct Case {
+    const char* what;
+    std::int64_t typed_at;
+    std::string typed;
+    std::int64_t step;  // ms per reading of the clock
+    KeyEntry key;
+  };
+  const Case cases[] = {
+      {"Esc 3 ms before the end, 2 ms per reading", kAnswerWindowMilliseconds - 3, "\x1b", 2, character(0x1B)},
+      {"Esc 2 ms before the end, 1 ms per reading", kAnswerWindowMilliseconds - 2, "\x1b", 1, character(0x1B)},
+      {"an answer's first bytes 3 ms before the end", kAnswerWindowMilliseconds - 3, "\x1b[5;", 2,
+       scan(kNoScanCode)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedBytes bytes;
+    bytes.step = c.step;
+    bytes.arrivals = {{c.typed_at, c.typed}, {5000, "x"}};
+    TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+    ASSERT_FALSE(start_up(keys).complete);
+    keys.wait_for_key_press();
+    EXPECT_EQ(bytes.arrivals.size(), 1u) << "the wait went on until the next key";
+    EXPECT_LT(bytes.now, 5000);
+    EXPECT_FALSE(keys.gone());
+    EXPECT_EQ(taken_keys(keys), std::vector{c.key});
+  }
+}
+
 // An answer split over a slow link: each piece comes a while after the one
 // before. Whatever the split and the gap within the window, the pieces are
 // held until they make the answer, and only the x typed afterwards ends
@@ -528,6 +572,34 @@ TEST(TerminalKeyBufferTest, TheCursorAskedAgainIsTheAnswerToTheNewRequests) {
     }
     EXPECT_EQ(bytes.now, c.done_at);
     EXPECT_TRUE(keys.answers_cursor_requests());
+  }
+}
+
+// What an end by a signal would type back, at every moment: the keys, never
+// an answer, whether it is whole and not yet taken out, or still growing,
+// or the only bytes held; after the last answer, keys that look like one.
+TEST(TerminalKeyBufferTest, TheHeldKeysToldForASignalNeverHoldAnAnswer) {
+  struct Case {
+    const char* what;
+    std::string read;  // in one read, right after the requests
+    std::string held;  // told last
+    bool escapes;      // whether any telling held an Esc
+  };
+  const Case cases[] = {
+      {"whole answers among keys", "ab" + kAllAnswers + "cd", "abcd", false},
+      {"an answer's first bytes after keys", "ab" + kCursorAt24 + "\x1b[?1;", "ab", false},
+      {"an answer's first bytes alone", kCursorAt24 + kCursorShown + "\x1b[?", "", false},
+      {"after the last answer, F3 with Shift", kAllAnswers + "\x1b[1;2R", "\x1b[1;2R", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedBytes bytes;
+    TerminalKeyBuffer keys(bytes, KeyDecoderSettings{});
+    keys.requests_sent();
+    bytes.queued = c.read;
+    keys.await_cursor_answer(200);
+    EXPECT_EQ(bytes.held, c.held);
+    EXPECT_EQ(bytes.escapes_told > 0, c.escapes);
   }
 }
 

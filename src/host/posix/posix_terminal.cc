@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "host/posix/interrupted_calls.h"
+#include "host/posix/keys_put_back.h"
 #include "host/posix/process_terminal.h"
 #include "host/posix/terminal_readiness.h"
 
@@ -104,12 +105,11 @@ class TerminalInputQueue final : public TerminalByteSource {
 
   bool can_type_into() override { return in_foreground_of(fd_) && input_injection_allowed(fd_); }
 
+  // With the signals held off: an end by a signal meanwhile would hand
+  // back with the same storage.
   bool type_into(std::span<const std::uint8_t> bytes) override {
-    for (std::uint8_t byte : bytes) {
-      char c = static_cast<char>(byte);
-      if (::ioctl(fd_, TIOCSTI, &c) != 0) return false;
-    }
-    return true;
+    SignalsHeldOff held_off;
+    return put_keys_back(fd_, bytes);
   }
 
   std::int64_t milliseconds_now() override {

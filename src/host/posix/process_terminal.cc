@@ -1,6 +1,5 @@
 #include "host/posix/process_terminal.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "host/posix/interrupted_calls.h"
 #include "host/posix/keyboard_mode.h"
+#include "host/posix/keys_put_back.h"
 
 namespace korvidal::host::posix {
 
@@ -327,27 +327,12 @@ void ProcessTerminal::keys_held(std::span<const std::uint8_t> bytes) {
 
 // In raw mode only: there the read of what is queued does not wait for a
 // line, and the keys typed back are not echoed. The keys typed after the
-// held ones are read first and go back behind them, in the order typed.
+// held ones go back behind them, in the order typed (keys_put_back.h).
 void ProcessTerminal::type_held_keys_back() {
   const HeldKeys& held = held_keys_.get();
   int fd = keyboard_fd_;
   if (held.length == 0 || fd < 0 || taken_ == 0 || keyboard_raw_ == 0 || !in_foreground()) return;
-  static std::array<std::uint8_t, kHeldKeysRoom> later;  // the handlers never run two at a time
-  std::size_t later_length = 0;
-  int queued = 0;
-  if (::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0) {
-    std::size_t wanted = std::min(static_cast<std::size_t>(queued), later.size());
-    ssize_t got = retry_interrupted([&] { return ::read(fd, later.data(), wanted); });
-    if (got > 0) later_length = static_cast<std::size_t>(got);
-  }
-  auto type = [fd](std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t byte : bytes) {
-      char c = static_cast<char>(byte);
-      if (::ioctl(fd, TIOCSTI, &c) != 0) return false;
-    }
-    return true;
-  };
-  if (type({held.bytes.data(), held.length})) type({later.data(), later_length});
+  put_keys_back(fd, {held.bytes.data(), held.length});
 }
 
 void ProcessTerminal::release() {

@@ -71,6 +71,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/posix/keys_put_back.h"
 #include "host/posix/signal_handler_state.h"
 #include "host/posix/terminal_sequences.h"
 
@@ -172,7 +173,7 @@ class ProcessTerminal {
   bool in_foreground() const;
   void type_held_keys_back();
 
-  static constexpr std::size_t kHeldKeysRoom = 4096;
+  static constexpr std::size_t kHeldKeysRoom = kInputQueueRoom;
   struct HeldKeys {
     std::array<std::uint8_t, kHeldKeysRoom> bytes{};
     std::size_t length = 0;

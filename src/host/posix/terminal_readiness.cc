@@ -13,6 +13,15 @@
 #endif
 
 namespace korvidal::host::posix {
+namespace {
+
+// A wait that failed other than by a signal (a closed descriptor, no room
+// for the wait, a limit on open files) can never tell a key: the keyboard
+// is as good as gone. Taken as time passing, a wait without a limit would
+// end as if a key had come.
+Readiness failed_wait() { return errno == EINTR ? Readiness::kInterrupted : Readiness::kHungUp; }
+
+}  // namespace
 
 #if defined(__APPLE__) || defined(KORVIDAL_SELECT_KEY_WAIT)
 
@@ -32,10 +41,7 @@ Readiness wait_until_readable(int fd, int milliseconds) {
     limit_or_none = &limit;
   }
   int ready = ::select(fd + 1, &readable, nullptr, nullptr, limit_or_none);
-  if (ready < 0) {
-    if (errno == EINTR) return Readiness::kInterrupted;
-    return errno == EBADF ? Readiness::kHungUp : Readiness::kTimedOut;
-  }
+  if (ready < 0) return failed_wait();
   if (ready == 0) return Readiness::kTimedOut;
   int queued = 0;
   if (::ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0) return Readiness::kHungUp;
@@ -47,8 +53,8 @@ Readiness wait_until_readable(int fd, int milliseconds) {
 Readiness wait_until_readable(int fd, int milliseconds) {
   pollfd watch{fd, POLLIN, 0};
   int ready = ::poll(&watch, 1, milliseconds);
-  if (ready < 0 && errno == EINTR) return Readiness::kInterrupted;
-  if (ready <= 0) return Readiness::kTimedOut;
+  if (ready < 0) return failed_wait();
+  if (ready == 0) return Readiness::kTimedOut;
   if ((watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Readiness::kHungUp;
   return Readiness::kReadable;
 }

@@ -22,7 +22,8 @@ enum class Readiness { kReadable, kHungUp, kTimedOut, kInterrupted };
 
 // Waits until terminal `fd` has input or has hung up, for at most
 // `milliseconds` (-1: no limit; 0: only looks). kInterrupted: a signal came
-// first, and the caller decides whether to wait again.
+// first, and the caller decides whether to wait again. kHungUp too when the
+// wait itself fails for any other reason: no key can be told then.
 Readiness wait_until_readable(int fd, int milliseconds);
 
 }  // namespace korvidal::host::posix

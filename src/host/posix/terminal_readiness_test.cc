@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
@@ -108,6 +109,30 @@ TEST(TerminalReadinessTest, AClosedDescriptorIsGone) {
   }
   ::close(fd);
   EXPECT_EQ(wait_until_readable(fd, -1), Readiness::kHungUp);
+}
+
+// A wait that fails for a reason other than a signal tells no key and no
+// time passing: the keyboard counts as gone, so that a wait without a
+// limit never ends as if a key had come. poll() fails so for real when the
+// process may have no descriptor open at all.
+TEST(TerminalReadinessTest, AWaitThatFailsIsAKeyboardGone) {
+#if defined(__APPLE__) || defined(KORVIDAL_SELECT_KEY_WAIT)
+  GTEST_SKIP() << "select() takes no limit on open files into account, and no other failure of it can be caused "
+                  "here (a closed descriptor and a signal are tried above)";
+#else
+  RawPseudoTerminal terminal;
+  ASSERT_GE(terminal.slave, 0);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit none = before;
+  none.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  Readiness no_limit = wait_until_readable(terminal.slave, -1);
+  Readiness short_limit = wait_until_readable(terminal.slave, 30);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+  EXPECT_EQ(no_limit, Readiness::kHungUp);
+  EXPECT_EQ(short_limit, Readiness::kHungUp);
+#endif
 }
 
 }  // namespace
