@@ -193,7 +193,7 @@ class ProcessTerminal {
   SignalFlag screen_in_use_;  // the program has changed the screen's modes
   SignalFlag screen_set_;     // the screen is as the program set it up
   SignalFlag keyboard_raw_;
-  SignalFlag continued_;    // a SIGCONT came
+  SignalFlag continued_;   // a SIGCONT came
   SignalFlag set_up_due_;  // continued: the whole set-up is made again in the foreground
   SignalFlag cursor_known_;
 
