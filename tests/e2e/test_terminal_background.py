@@ -262,11 +262,12 @@ class ContinuedInTheBackgroundTest(TerminalTestCase):
                 session.close()
 
     # (how it is stopped, whether the shell brings it back to the foreground
-    # before its end)
+    # before its end, whether output from the background stops a job)
     END_CASES = [
-        ("SIGTSTP, never brought back", signal.SIGTSTP, False),
-        ("SIGSTOP, never brought back", signal.SIGSTOP, False),
-        ("SIGSTOP, fg before the end", signal.SIGSTOP, True),
+        ("SIGTSTP, never brought back", signal.SIGTSTP, False, False),
+        ("SIGSTOP, never brought back", signal.SIGSTOP, False, False),
+        ("SIGSTOP, never brought back, with tostop", signal.SIGSTOP, False, True),
+        ("SIGSTOP, fg before the end", signal.SIGSTOP, True, False),
     ]
 
     def test_stopped_after_the_last_line_and_ended_in_the_background_the_terminal_is_put_back(self):
@@ -275,7 +276,7 @@ class ContinuedInTheBackgroundTest(TerminalTestCase):
         # and waits there until the test reads the pipe.
         if F_SETPIPE_SZ is None:
             self.skipTest("the size of a pipe can be set on Linux only")
-        for what, stop_signal, brought_back in self.END_CASES:
+        for what, stop_signal, brought_back, tostop in self.END_CASES:
             with self.subTest(what):
                 for name in ("NAMES.H", "DEFS.CON"):
                     if os.path.lexists(self.path(name)):
@@ -287,6 +288,8 @@ class ContinuedInTheBackgroundTest(TerminalTestCase):
                     definitions, expected = define_file_for_output(capacity + 100)
                     self.write_definitions(definitions)
                     session = self.open_session(80, 25)
+                    if tostop:
+                        session.run_command("stty tostop")
                     modes = shell_modes(session)
                     session.run_command("./korvidal")
                     self.wait_at_prompt(session)
