@@ -217,6 +217,26 @@ TEST(ProcessTerminalTest, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
   EXPECT_GE(ended, emulated ? 16 - static_cast<int>(crash_signals.size()) : 16);
 }
 
+// SIGTTOU held off for as long as it lives: a process in the background
+// may change its terminal's modes and foreground group, as a shell does.
+struct TerminalOutputHeldOff {
+  sigset_t before{};
+  TerminalOutputHeldOff() {
+    sigset_t terminal_output;
+    sigemptyset(&terminal_output);
+    sigaddset(&terminal_output, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &terminal_output, &before);
+  }
+  ~TerminalOutputHeldOff() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
+  TerminalOutputHeldOff(const TerminalOutputHeldOff&) = delete;
+  TerminalOutputHeldOff& operator=(const TerminalOutputHeldOff&) = delete;
+};
+
+bool give_foreground(int fd, pid_t group) {
+  TerminalOutputHeldOff held_off;
+  return ::tcsetpgrp(fd, group) == 0;
+}
+
 // A child in a session of its own whose controlling terminal is `terminal`,
 // found in modes with TOSTOP, so that output from the background would stop
 // it. It takes the terminal and sets the screen up; then another process
@@ -252,13 +272,7 @@ int run_in_a_session(PseudoTerminal& terminal, void (*in_the_background)(int fd,
     }
     ::close(alive[0]);
     ::setpgid(shell, shell);
-    sigset_t terminal_output;
-    sigemptyset(&terminal_output);
-    sigaddset(&terminal_output, SIGTTOU);
-    sigset_t before;
-    ::sigprocmask(SIG_BLOCK, &terminal_output, &before);
-    bool given = ::tcsetpgrp(terminal.slave, shell) == 0;
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    bool given = give_foreground(terminal.slave, shell);
     if (given) in_the_background(terminal.slave, terminal.found);
     ::kill(shell, SIGKILL);
     ::waitpid(shell, nullptr, 0);
@@ -282,13 +296,9 @@ termios line_editor_modes(const termios& found) {
 
 // What a shell does when it takes the terminal over: its own modes.
 void set_modes_as_the_shell(int fd, const termios& found) {
-  sigset_t terminal_output;
-  sigemptyset(&terminal_output);
-  sigaddset(&terminal_output, SIGTTOU);
-  ::sigprocmask(SIG_BLOCK, &terminal_output, nullptr);
+  TerminalOutputHeldOff held_off;
   termios editor = line_editor_modes(found);
   ::tcsetattr(fd, TCSANOW, &editor);
-  ::sigprocmask(SIG_UNBLOCK, &terminal_output, nullptr);
 }
 
 // At an end in the background the screen is put back, with output that
@@ -336,20 +346,15 @@ TEST(ProcessTerminalTest, AfterAContinueInTheBackgroundTheForegroundSetsTheTermi
     // As a SIGSTOP leaves it: nothing put back, the raw modes in force.
     ::kill(::getpid(), SIGCONT);
     if (process_terminal.cursor_position_known() == false) ::_exit(20);
-    sigset_t terminal_output;
-    sigemptyset(&terminal_output);
-    sigaddset(&terminal_output, SIGTTOU);
-    ::sigprocmask(SIG_BLOCK, &terminal_output, nullptr);
-    if (::tcsetpgrp(fd, ::getpgrp()) != 0) ::_exit(21);
-    ::sigprocmask(SIG_UNBLOCK, &terminal_output, nullptr);
+    if (!give_foreground(fd, ::getpgrp())) ::_exit(21);
     if (!process_terminal.wait_for_foreground(fd, SIGTTOU)) ::_exit(22);
     if (process_terminal.cursor_position_known()) ::_exit(23);
   });
   ASSERT_TRUE(WIFEXITED(status)) << "stopped or killed: " << status;
   ASSERT_EQ(WEXITSTATUS(status), 0);
   // The set-up, its put-back at the continue, the set-up again (the
-  // scrolling area with the cursor kept); then the end as a session
-  // leader's, which puts back nothing more.
+  // scrolling area with the cursor kept); the child then ends without a
+  // put-back.
   EXPECT_EQ(terminal.output(),
             "\033[1;23r\033[0;37;40m\033[?25l"
             "\0337\033[r\0338\033[0m\033[?25h"
