@@ -162,6 +162,18 @@ class ContinuedInTheBackgroundTest(TerminalTestCase):
         with open(self.path(name), "rb") as file:
             return file.read()
 
+    def fresh_fifo(self, name):
+        """No NAMES.H and DEFS.CON but the FIFO `name`, one of them."""
+        for old in ("NAMES.H", "DEFS.CON"):
+            if os.path.lexists(self.path(old)):
+                os.remove(self.path(old))
+        os.mkfifo(self.path(name))
+
+    def start_conversion(self, session):
+        session.run_command("./korvidal")
+        self.wait_at_prompt(session)
+        session.send_keys("a")
+
     def continue_in_the_background(self, session, stop_signal, how):
         os.kill(session.program_pid(), stop_signal)
         session.wait_for(session.prompt_at_cursor, "the shell after the stop")
@@ -208,18 +220,13 @@ class ContinuedInTheBackgroundTest(TerminalTestCase):
         # and ends it, and the shell's next command line is whole.
         for what, stop_signal, how, rest, rows_after in self.GO_ON_CASES:
             with self.subTest(what):
-                for name in ("NAMES.H", "DEFS.CON"):
-                    if os.path.lexists(self.path(name)):
-                        os.remove(self.path(name))
-                os.mkfifo(self.path("DEFS.CON"))
+                self.fresh_fifo("DEFS.CON")
                 feed = os.open(self.path("DEFS.CON"), os.O_RDWR | os.O_NONBLOCK)
                 try:
                     os.write(feed, b"define A 1\r\n")
                     session = self.open_session(80, 25)
                     modes = shell_modes(session)
-                    session.run_command("./korvidal")
-                    self.wait_at_prompt(session)
-                    session.send_keys("a")
+                    self.start_conversion(session)
                     session.wait_for_text(CONVERTING)
                     session.wait_for(lambda: session.program_sleeps_in("pipe"), "the conversion to read on")
                     stopped = session.cursor()[1]
@@ -278,10 +285,7 @@ class ContinuedInTheBackgroundTest(TerminalTestCase):
             self.skipTest("the size of a pipe can be set on Linux only")
         for what, stop_signal, brought_back, tostop in self.END_CASES:
             with self.subTest(what):
-                for name in ("NAMES.H", "DEFS.CON"):
-                    if os.path.lexists(self.path(name)):
-                        os.remove(self.path(name))
-                os.mkfifo(self.path("NAMES.H"))
+                self.fresh_fifo("NAMES.H")
                 reader = os.open(self.path("NAMES.H"), os.O_RDONLY | os.O_NONBLOCK)
                 try:
                     capacity = fcntl(reader, F_SETPIPE_SZ, 4096)
@@ -291,9 +295,7 @@ class ContinuedInTheBackgroundTest(TerminalTestCase):
                     if tostop:
                         session.run_command("stty tostop")
                     modes = shell_modes(session)
-                    session.run_command("./korvidal")
-                    self.wait_at_prompt(session)
-                    session.send_keys("a")
+                    self.start_conversion(session)
                     session.wait_for(lambda: CLOSING_2 in session.screen() and session.program_sleeps_in("pipe"),
                                      "the last block to wait for room")
                     self.continue_in_the_background(session, stop_signal, "kill")
