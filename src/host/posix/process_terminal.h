@@ -9,15 +9,16 @@
 //
 // set_up() and put_back() are the one symmetric pair. Both work on the
 // prepared data with async-signal-safe calls only (write, tcsetattr,
-// tcgetattr, tcgetpgrp), and each does only what is not yet in force, so
-// that a signal handler may call them at any moment. set_up() works only in
-// the terminal's foreground; put_back() works in the background too, with
-// SIGTTOU held off so that its write and change of modes go through, but
-// there puts the input modes back only while they are still the raw ones:
-// a shell that has taken the terminal keeps the modes it set. What a handler may touch is
-// in the types of the members (signal_handler_state.h): it sets and tests
-// SignalFlag values, and reads HeldOff values and the prepared bytes,
-// which the program's own code can change only with the signals held off.
+// tcgetattr, tcgetpgrp, sigprocmask), and each does only what is not yet
+// in force, so that a signal handler may call them at any moment. set_up()
+// works only in the terminal's foreground; put_back() works in the
+// background too, with SIGTTOU held off so that its write and change of
+// modes go through, but there puts the input modes back only while they are
+// still the raw ones: a shell that has taken the terminal keeps the modes it
+// set. What a handler may touch is in the types of the members
+// (signal_handler_state.h): it sets and tests SignalFlag values, and reads
+// HeldOff values and the prepared bytes, which the program's own code can
+// change only with the signals held off.
 //
 // What happens to the terminal at every end:
 // - The normal end and every run-time error: the termination path calls
