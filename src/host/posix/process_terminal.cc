@@ -193,24 +193,32 @@ void ProcessTerminal::stop_by_signal(int signal_number) {
   ::raise(signal_number);  // stopped here until continued, or thrown away
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   // Continued, or the stop thrown away by the system (a process group that
-  // no shell watches): the program goes on with its terminal.
-  if (taken_ != 0 && in_foreground()) set_up();
+  // no shell watches): the program goes on with its terminal, set up now
+  // in the foreground, or once it is there again.
+  set_up();
   struct sigaction again = action_for(Role::kStop, ending_and_stopping_signals());
   ::sigaction(signal_number, &again, nullptr);
   errno = saved_errno;
 }
 
 // Whatever the terminal was left in while the program was stopped (a
-// SIGSTOP puts nothing back), it is set up anew, but only in the
-// foreground; in the background the program stops again when it next needs
-// the terminal.
+// SIGSTOP puts nothing back, and the shell may have written and changed
+// modes meanwhile), it is set up anew before the program's next write or
+// key read in the foreground: here when the program is continued there,
+// else in wait_for_foreground() once a shell gives it the terminal again,
+// which `fg` does without a continue when the job already runs. In the
+// background the shell has the terminal: what a SIGSTOP left of the
+// program's set-up is put back at once.
 void ProcessTerminal::continued() {
   continued_ = 1;
-  if (taken_ == 0 || !in_foreground()) return;
+  if (taken_ == 0) return;
   int saved_errno = errno;
-  keyboard_raw_ = 0;
-  screen_set_ = 0;
-  set_up();
+  set_up_due_ = 1;
+  if (in_foreground()) {
+    set_up();
+  } else {
+    put_back();
+  }
   errno = saved_errno;
 }
 
@@ -235,7 +243,13 @@ bool ProcessTerminal::in_foreground() const {
 
 bool ProcessTerminal::wait_for_foreground(int fd, int stop_signal) {
   for (;;) {
-    if (in_foreground_of(fd)) return true;
+    if (in_foreground_of(fd)) {
+      if (set_up_due_) {
+        SignalsHeldOff held_off;
+        set_up();
+      }
+      return true;
+    }
     continued_ = 0;
     // As the system stops a job that needs its terminal: the whole group.
     ::kill(0, stop_signal);
@@ -287,8 +301,13 @@ void ProcessTerminal::cursor_hidden_at_start(bool hidden) {
 // TCSANOW, not TCSAFLUSH: keys typed while the program was loading are kept
 // for the key read, and keys typed before the end are kept for the shell.
 void ProcessTerminal::set_up() {
-  if (taken_ == 0) return;
+  if (taken_ == 0 || !in_foreground()) return;
   int saved_errno = errno;
+  // After a continue nothing of the set-up is taken as still in force.
+  if (set_up_due_.test_and_clear()) {
+    keyboard_raw_ = 0;
+    screen_set_ = 0;
+  }
   if (keyboard_fd_ >= 0 && keyboard_raw_ == 0) {
     keyboard_raw_ = retry_interrupted([this] { return ::tcsetattr(keyboard_fd_, TCSANOW, &raw_.get()); }) == 0;
   }
@@ -300,22 +319,37 @@ void ProcessTerminal::set_up() {
   errno = saved_errno;
 }
 
+// From the background too: SIGTTOU held off, the write (under TOSTOP) and
+// the change of modes go through instead of stopping the process. There the
+// input modes go back only while they are still the program's raw ones: a
+// shell that has taken the terminal over keeps the modes it set.
 void ProcessTerminal::put_back() {
-  if (!in_foreground()) {
-    screen_set_ = 0;
-    keyboard_raw_ = 0;
-    return;
-  }
   int saved_errno = errno;
+  sigset_t terminal_output;
+  sigemptyset(&terminal_output);
+  sigaddset(&terminal_output, SIGTTOU);
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &terminal_output, &before);
   if (screen_fd_ >= 0 && screen_set_ != 0) {
     write_all(screen_fd_, screen_put_back_.view());
     screen_set_ = 0;
   }
   if (keyboard_fd_ >= 0 && keyboard_raw_ != 0) {
-    retry_interrupted([this] { return ::tcsetattr(keyboard_fd_, TCSANOW, &found_.get()); });
+    if (in_foreground() || modes_still_raw()) {
+      retry_interrupted([this] { return ::tcsetattr(keyboard_fd_, TCSANOW, &found_.get()); });
+    }
     keyboard_raw_ = 0;
   }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   errno = saved_errno;
+}
+
+bool ProcessTerminal::modes_still_raw() const {
+  termios now{};
+  if (::tcgetattr(keyboard_fd_, &now) != 0) return false;
+  const termios& raw = raw_.get();
+  return now.c_iflag == raw.c_iflag && now.c_oflag == raw.c_oflag && now.c_cflag == raw.c_cflag &&
+         now.c_lflag == raw.c_lflag && now.c_cc[VMIN] == raw.c_cc[VMIN] && now.c_cc[VTIME] == raw.c_cc[VTIME];
 }
 
 void ProcessTerminal::keys_held(std::span<const std::uint8_t> bytes) {

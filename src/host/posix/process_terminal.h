@@ -9,17 +9,24 @@
 //
 // set_up() and put_back() are the one symmetric pair. Both work on the
 // prepared data with async-signal-safe calls only (write, tcsetattr,
-// tcgetpgrp), and each does only what is not yet in force, so that a
-// signal handler may call them at any moment. What a handler may touch is
-// in the types of the members (signal_handler_state.h): it sets and tests
-// SignalFlag values, and reads HeldOff values and the prepared bytes,
-// which the program's own code can change only with the signals held off.
+// tcgetattr, tcgetpgrp, sigprocmask), and each does only what is not yet
+// in force, so that a signal handler may call them at any moment. set_up()
+// works only in the terminal's foreground; put_back() works in the
+// background too, with SIGTTOU held off so that its write and change of
+// modes go through, but there puts the input modes back only while they are
+// still the raw ones: a shell that has taken the terminal keeps the modes it
+// set. What a handler may touch is in the types of the members
+// (signal_handler_state.h): it sets and tests SignalFlag values, and reads
+// HeldOff values and the prepared bytes, which the program's own code can
+// change only with the signals held off.
 //
 // What happens to the terminal at every end:
 // - The normal end and every run-time error: the termination path calls
 //   PosixTerminal::put_back() once, which gives unread keys back to the
 //   terminal and calls release(): put_back(), and the terminal is no longer
-//   the program's, so that a later stop or continue leaves it alone. The
+//   the program's, so that a later stop or continue leaves it alone. In the
+//   background the held keys are not typed back (the shell has had the
+//   terminal), and the rest is put back as in the foreground. The
 //   dispositions go back to those found at start-up with
 //   give_back_signals(), last of all.
 // - A signal whose default action ends the process (SIGTERM, SIGHUP,
@@ -35,21 +42,26 @@
 // - std::terminate: the held keys back, put_back(), then the handler that
 //   was there before, then abort.
 // - A stop (SIGTSTP, SIGTTIN, SIGTTOU): put_back(), then the process stops
-//   by the same signal; the held keys stay the program's. Continued
-//   (SIGCONT) in the terminal's foreground, it
-//   sets the terminal up again and marks the cursor position unknown, since
-//   the shell has had the screen; continued in the background it leaves the
-//   terminal alone until it needs it again, and then stops as a job does
-//   (wait_for_foreground()). Where the system throws the stop away (a
-//   process group that no shell can continue), the program goes on at
-//   once, with the terminal set up again.
+//   by the same signal; the held keys stay the program's. Every continue
+//   (SIGCONT) makes the whole set-up due again, since the shell may have
+//   had the screen and the modes meanwhile: in the terminal's foreground it
+//   is made at once, and the cursor position marked unknown. In the
+//   background the continue puts back what a SIGSTOP left of the set-up;
+//   the program then leaves the terminal alone until it needs it, stops as
+//   a job does until it is in the foreground again, and makes the set-up
+//   there before its next write or key read (wait_for_foreground()). That
+//   also covers `fg` of a job that runs, which brings no signal. Where the
+//   system throws the stop away (a process group that no shell can
+//   continue), the program goes on at once, with the terminal set up
+//   again.
 // - The interrupt key never stops the program (SIGINT ignored); a closed
 //   pipe on standard output loses bytes instead of killing it (SIGPIPE
 //   ignored); a file-size limit is a full disk, the write coming back short
 //   (SIGXFSZ ignored).
 // - SIGKILL and SIGSTOP cannot be caught: the terminal stays as the
-//   program had it (after SIGSTOP and SIGCONT the program sets it up anew),
-//   and SIGKILL loses the keys the program had read and not taken.
+//   program had it (after SIGSTOP the continue sets it up anew, or puts it
+//   back in the background), and SIGKILL loses the keys the program had
+//   read and not taken.
 // A signal that was ignored when the program started stays ignored.
 //
 // Before the program takes the terminal it waits until its process group
@@ -96,7 +108,8 @@ class ProcessTerminal {
 
   // Returns once the process group is the foreground group of terminal
   // `fd`, stopping the group by `stop_signal` (SIGTTOU before output or a
-  // change of modes, SIGTTIN before input) for as long as it is not: true.
+  // change of modes, SIGTTIN before input) for as long as it is not, with
+  // the terminal set up again when a continue made that due: true.
   // False when the stop is thrown away, so that no shell can ever give the
   // program the terminal. A terminal that is not the process's controlling
   // terminal has no foreground group to wait for: true at once.
@@ -130,11 +143,11 @@ class ProcessTerminal {
   bool cursor_position_known() { return cursor_known_.test_and_set(); }
 
   // The pair. set_up() puts the keyboard into raw input mode and the screen
-  // into the modes the program last asked for, when that is not in force;
-  // put_back() puts both back as found, when the program changed them and
-  // the terminal is still the program's: a shell that has taken the
-  // terminal over, with the program in the background, keeps its own
-  // modes.
+  // into the modes the program last asked for, when that is not in force
+  // and the program is in the terminal's foreground; put_back() puts both
+  // back as found, when the program changed them, from the background too:
+  // there the input modes go back only while they are still the raw ones,
+  // so that a shell that has taken the terminal over keeps its own.
   void set_up();
   void put_back();
 
@@ -171,6 +184,7 @@ class ProcessTerminal {
   };
 
   bool in_foreground() const;
+  bool modes_still_raw() const;
   void type_held_keys_back();
 
   static constexpr std::size_t kHeldKeysRoom = kInputQueueRoom;
@@ -193,7 +207,8 @@ class ProcessTerminal {
   SignalFlag screen_in_use_;  // the program has changed the screen's modes
   SignalFlag screen_set_;     // the screen is as the program set it up
   SignalFlag keyboard_raw_;
-  SignalFlag continued_;  // a SIGCONT came
+  SignalFlag continued_;   // a SIGCONT came
+  SignalFlag set_up_due_;  // continued: the whole set-up is made again in the foreground
   SignalFlag cursor_known_;
 
   // The signal dispositions found at start-up.

@@ -217,6 +217,154 @@ TEST(ProcessTerminalTest, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
   EXPECT_GE(ended, emulated ? 16 - static_cast<int>(crash_signals.size()) : 16);
 }
 
+// SIGTTOU held off for as long as it lives: a process in the background
+// may change its terminal's modes and foreground group, as a shell does.
+struct TerminalOutputHeldOff {
+  sigset_t before{};
+  TerminalOutputHeldOff() {
+    sigset_t terminal_output;
+    sigemptyset(&terminal_output);
+    sigaddset(&terminal_output, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &terminal_output, &before);
+  }
+  ~TerminalOutputHeldOff() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
+  TerminalOutputHeldOff(const TerminalOutputHeldOff&) = delete;
+  TerminalOutputHeldOff& operator=(const TerminalOutputHeldOff&) = delete;
+};
+
+bool give_foreground(int fd, pid_t group) {
+  TerminalOutputHeldOff held_off;
+  return ::tcsetpgrp(fd, group) == 0;
+}
+
+// A child in a session of its own whose controlling terminal is `terminal`,
+// found in modes with TOSTOP, so that output from the background would stop
+// it. It takes the terminal and sets the screen up; then another process
+// group takes the terminal's foreground, as a shell does, and
+// `in_the_background` runs. Returns the child's wait status, stopped or
+// exited.
+int run_in_a_session(PseudoTerminal& terminal, void (*in_the_background)(int fd, const termios& found)) {
+  termios tostop = terminal.found;
+  tostop.c_lflag |= TOSTOP;
+  if (::tcsetattr(terminal.slave, TCSANOW, &tostop) != 0) return -1;
+  terminal.found = tostop;
+  pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::setsid() < 0 || ::ioctl(terminal.slave, TIOCSCTTY, 0) != 0) ::_exit(10);
+    process_terminal.take_over_signals();
+    if (!process_terminal.take(terminal.slave, terminal.slave)) ::_exit(11);
+    std::string set_up = process_terminal.change_screen_modes({1, 23, true, true});
+    if (::write(terminal.slave, set_up.data(), set_up.size()) < 0) ::_exit(12);
+    // The stand-in for the shell lives until the child ends, however it
+    // ends: then its end of the pipe reads as ended.
+    int alive[2];
+    if (::pipe(alive) != 0) ::_exit(14);
+    pid_t shell = ::fork();
+    if (shell == 0) {
+      process_terminal.give_back_signals();
+      ::setpgid(0, 0);
+      ::close(alive[1]);
+      char byte = 0;
+      while (::read(alive[0], &byte, 1) != 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(alive[0]);
+    ::setpgid(shell, shell);
+    bool given = give_foreground(terminal.slave, shell);
+    if (given) in_the_background(terminal.slave, terminal.found);
+    ::kill(shell, SIGKILL);
+    ::waitpid(shell, nullptr, 0);
+    ::_exit(given ? 0 : 13);
+  }
+  int status = 0;
+  ::waitpid(child, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  return status;
+}
+
+// The modes a shell's line editor runs in: no echo, no line editing.
+termios line_editor_modes(const termios& found) {
+  termios modes = found;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  return modes;
+}
+
+// What a shell does when it takes the terminal over: its own modes.
+void set_modes_as_the_shell(int fd, const termios& found) {
+  TerminalOutputHeldOff held_off;
+  termios editor = line_editor_modes(found);
+  ::tcsetattr(fd, TCSANOW, &editor);
+}
+
+// At an end in the background the screen is put back, with output that
+// would stop a background job, and the input modes go back as found while
+// they are still the program's raw ones; modes a shell set meanwhile stay.
+TEST(ProcessTerminalTest, AnEndInTheBackgroundPutsTheTerminalBack) {
+  struct Case {
+    const char* what;
+    void (*in_the_background)(int fd, const termios& found);
+    bool shell_set_its_modes;
+  };
+  const Case cases[] = {
+      {"raw modes still in force", [](int, const termios&) { process_terminal.release(); }, false},
+      {"the shell's modes in force",
+       [](int fd, const termios& found) {
+         set_modes_as_the_shell(fd, found);
+         process_terminal.release();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PseudoTerminal terminal;
+    ASSERT_GE(terminal.slave, 0);
+    int status = run_in_a_session(terminal, c.in_the_background);
+    ASSERT_TRUE(WIFEXITED(status)) << "stopped or killed: " << status;
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(terminal.output(),
+              "\033[1;23r\033[0;37;40m\033[?25l"
+              "\0337\033[r\0338\033[0m\033[?25h");
+    termios now{};
+    ASSERT_EQ(::tcgetattr(terminal.slave, &now), 0);
+    EXPECT_TRUE(same_modes(now, c.shell_set_its_modes ? line_editor_modes(terminal.found) : terminal.found));
+  }
+}
+
+// Continued in the background, the program puts the screen back at once
+// and sets nothing up; once it is in the foreground again, with no signal
+// (`fg` of a job that runs), its next look at the terminal sets the whole
+// terminal up again.
+TEST(ProcessTerminalTest, AfterAContinueInTheBackgroundTheForegroundSetsTheTerminalUpAgain) {
+  PseudoTerminal terminal;
+  ASSERT_GE(terminal.slave, 0);
+  int status = run_in_a_session(terminal, [](int fd, const termios&) {
+    // As a SIGSTOP leaves it: nothing put back, the raw modes in force.
+    ::kill(::getpid(), SIGCONT);
+    if (process_terminal.cursor_position_known() == false) ::_exit(20);
+    if (!give_foreground(fd, ::getpgrp())) ::_exit(21);
+    if (!process_terminal.wait_for_foreground(fd, SIGTTOU)) ::_exit(22);
+    if (process_terminal.cursor_position_known()) ::_exit(23);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "stopped or killed: " << status;
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  // The set-up, its put-back at the continue, the set-up again (the
+  // scrolling area with the cursor kept); the child then ends without a
+  // put-back.
+  EXPECT_EQ(terminal.output(),
+            "\033[1;23r\033[0;37;40m\033[?25l"
+            "\0337\033[r\0338\033[0m\033[?25h"
+            "\0337\033[1;23r\0338\033[0;37;40m\033[?25l");
+  termios now{};
+  ASSERT_EQ(::tcgetattr(terminal.slave, &now), 0);
+  EXPECT_FALSE(same_modes(now, terminal.found));
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), 0U) << "not in raw input mode";
+}
+
 TEST(ProcessTerminalTest, ASignalIgnoredAtStartStaysIgnored) {
   PseudoTerminal terminal;
   ASSERT_GE(terminal.slave, 0);

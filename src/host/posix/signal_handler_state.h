@@ -30,6 +30,8 @@ class SignalFlag {
 
   // Sets the flag; whether it was set before.
   bool test_and_set() { return value_.exchange(true); }
+  // Clears the flag; whether it was set before.
+  bool test_and_clear() { return value_.exchange(false); }
   void clear() { value_.store(false); }
 
  private:
