@@ -15,11 +15,11 @@ EM_JS(void, js_draw,
       (const char* rows, int rows_length, int cursor_row, int cursor_column, int cursor_visible, const char* lines,
        int lines_length),
       {
-        Module.page.draw(UTF8ToString(rows, rows_length), cursor_row, cursor_column, cursor_visible != = 0,
+        Module.page.draw(UTF8ToString(rows, rows_length), cursor_row, cursor_column, cursor_visible != 0,
                          UTF8ToString(lines, lines_length));
       });
 
-EM_JS(void, js_set_waiting, (int waiting), { Module.page.setWaiting(waiting != = 0); });
+EM_JS(void, js_set_waiting, (int waiting), { Module.page.setWaiting(waiting != 0); });
 
 EM_JS(void, js_notice, (const char* line, int length), { Module.page.notice(UTF8ToString(line, length)); });
 
