@@ -264,16 +264,16 @@
   class FolderStore extends Store {
     constructor(directory) {
       super();
-      this.directory_ = directory;
+      this.folder = directory;
       this.listing = null;
     }
 
     directory(view) {
-      return writeName(this.directory_.name, view);
+      return writeName(this.folder.name, view);
     }
 
     listStart() {
-      this.listing = this.directory_.keys();
+      this.listing = this.folder.keys();
       return 0;
     }
 
@@ -283,7 +283,7 @@
 
     async identify(name) {
       try {
-        await this.directory_.getFileHandle(name);
+        await this.folder.getFileHandle(name);
         return 0;
       } catch (error) {
         if (error.name !== 'TypeMismatchError') return -1;
@@ -292,13 +292,13 @@
     }
 
     async openRead(name) {
-      const handle = await this.directory_.getFileHandle(name);
+      const handle = await this.folder.getFileHandle(name);
       const file = await handle.getFile();
       return this.add({ reader: new BlobReader(file) });
     }
 
     async openWrite(name) {
-      const handle = await this.directory_.getFileHandle(name);
+      const handle = await this.folder.getFileHandle(name);
       const writable = await handle.createWritable({ keepExistingData: true });
       // The link gives the bytes this run writes; the program cuts the file
       // before its first write.
@@ -308,7 +308,7 @@
     }
 
     async create(name) {
-      await this.directory_.getFileHandle(name, { create: true });
+      await this.folder.getFileHandle(name, { create: true });
       return 0;
     }
 
@@ -324,7 +324,14 @@
       const data = open.bytes.slice(open.batchStart, open.batchEnd);
       const position = open.batchStart;
       open.batchStart = open.batchEnd = open.position;
-      await open.writable.write({ type: 'write', position: position, data: data });
+      try {
+        await open.writable.write({ type: 'write', position: position, data: data });
+      } catch (error) {
+        // The file keeps none of the batch: neither does the link.
+        open.bytes.cut(position);
+        open.position = open.batchStart = open.batchEnd = position;
+        throw error;
+      }
     }
 
     // The program writes in blocks of one size, the last one shorter: the
