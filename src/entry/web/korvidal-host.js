@@ -16,10 +16,6 @@
   // A file being written grows by pieces of this size, so that growing
   // never copies what is written.
   const PIECE = 1 << 20;
-  // Bytes written to a folder's file go to it in batches of this size:
-  // each write to the browser's file is a round trip, and one for each of
-  // the program's small blocks would make a large NAMES.H take minutes.
-  const WRITE_BATCH = 1 << 20;
   // The largest DEFS.CON the page takes.
   const LARGEST_FILE = 1024 * 1024 * 1024;
 
@@ -37,18 +33,24 @@
       this.length = 0;
     }
 
+    // Calls `step(piece, offset, done, count)` for each run of `length`
+    // bytes from `position` on that lies in one piece.
+    eachRun(position, length, step) {
+      let done = 0;
+      while (done < length) {
+        const at = position + done;
+        const offset = at % PIECE;
+        const count = Math.min(PIECE - offset, length - done);
+        step(this.pieces[Math.floor(at / PIECE)], offset, done, count);
+        done += count;
+      }
+    }
+
     write(position, bytes) {
       const end = position + bytes.length;
       while (this.pieces.length * PIECE < end) this.pieces.push(new Uint8Array(PIECE));
-      let done = 0;
-      while (done < bytes.length) {
-        const at = position + done;
-        const piece = this.pieces[Math.floor(at / PIECE)];
-        const offset = at % PIECE;
-        const count = Math.min(PIECE - offset, bytes.length - done);
-        piece.set(bytes.subarray(done, done + count), offset);
-        done += count;
-      }
+      this.eachRun(position, bytes.length, (piece, offset, done, count) =>
+        piece.set(bytes.subarray(done, done + count), offset));
       this.length = Math.max(this.length, end);
     }
 
@@ -63,15 +65,8 @@
     // The bytes from `start` to `end` as one array (a copy).
     slice(start, end) {
       const out = new Uint8Array(end - start);
-      let done = 0;
-      while (done < out.length) {
-        const at = start + done;
-        const piece = this.pieces[Math.floor(at / PIECE)];
-        const offset = at % PIECE;
-        const count = Math.min(PIECE - offset, out.length - done);
-        out.set(piece.subarray(offset, offset + count), done);
-        done += count;
-      }
+      this.eachRun(start, out.length, (piece, offset, done, count) =>
+        out.set(piece.subarray(offset, offset + count), done));
       return out;
     }
 
@@ -303,8 +298,7 @@
       // The link gives the bytes this run writes; the program cuts the file
       // before its first write.
       this.written = new PieceBytes();
-      return this.add({ writable: writable, bytes: this.written, position: 0, batchStart: 0, batchEnd: 0,
-        largestWrite: 0 });
+      return this.add({ writable: writable, bytes: this.written, position: 0 });
     }
 
     async create(name) {
@@ -318,63 +312,32 @@
       return open;
     }
 
-    // The bytes written since the last batch went, to the file.
-    async flush(open) {
-      if (open.batchEnd <= open.batchStart) return;
-      const data = open.bytes.slice(open.batchStart, open.batchEnd);
-      const position = open.batchStart;
-      open.batchStart = open.batchEnd = open.position;
-      try {
-        await open.writable.write({ type: 'write', position: position, data: data });
-      } catch (error) {
-        // The file keeps none of the batch: neither does the link.
-        open.bytes.cut(position);
-        open.position = open.batchStart = open.batchEnd = position;
-        throw error;
-      }
-    }
-
-    // The program writes in blocks of one size, the last one shorter: the
-    // batch goes to the file when it is full, at the first write, and at a
-    // write shorter than those before it, so that a full disk or quota
-    // fails a write, as on disk (where it is "Disk full"), and seldom the
-    // close. The browser keeps the bytes in a file of its own until the
-    // close puts them in place.
-    write(number, view) {
+    // Each write goes to the file as it comes (the program sends them in
+    // batches), so that a full disk or quota fails the write that met it;
+    // the browser keeps the bytes in a file of its own until the close puts
+    // them in place.
+    async write(number, view) {
       const open = this.writer(number);
-      if (open.position !== open.batchEnd) {
-        return this.flush(open).then(() => this.write(number, view));
-      }
-      const first = open.largestWrite === 0;
-      const last = view.length < open.largestWrite;
-      open.largestWrite = Math.max(open.largestWrite, view.length);
-      open.bytes.write(open.position, view);
-      open.position += view.length;
-      open.batchEnd = open.position;
-      if (!first && !last && open.batchEnd - open.batchStart < WRITE_BATCH) return view.length;
-      return this.flush(open).then(() => view.length);
+      const data = view.slice();
+      const position = open.position;
+      await open.writable.write({ type: 'write', position: position, data: data });
+      open.bytes.write(position, data);
+      open.position = position + data.length;
+      return data.length;
     }
 
     async cut(number, length) {
       const open = this.writer(number);
-      await this.flush(open);
       await open.writable.truncate(length);
       open.bytes.cut(length);
-      open.position = open.batchStart = open.batchEnd = length;
+      open.position = length;
       return 0;
     }
 
     async close(number) {
       const open = this.handle(number);
       this.handles.delete(number);
-      if (!open.writable) return 0;
-      try {
-        await this.flush(open);
-      } catch (error) {
-        await open.writable.abort().catch(() => {});
-        throw error;
-      }
-      await open.writable.close();
+      if (open.writable) await open.writable.close();
       return 0;
     }
   }
