@@ -26,19 +26,25 @@
   }
 
   // The bytes of a file being written, in pieces: written at a position,
-  // cut to a length, given back as a Blob.
+  // cut to a length, given back as a Blob. A file is written from its
+  // start on, so the pieces behind the position are handed to Blobs as the
+  // writing goes on (the browser keeps a Blob's bytes outside the page's
+  // memory), and only the pieces still being written are the page's.
   class PieceBytes {
     constructor() {
-      this.pieces = [];
+      this.done = [];  // Blobs of the bytes before doneLength
+      this.doneLength = 0;
+      this.pieces = [];  // the bytes from doneLength on
       this.length = 0;
     }
 
     // Calls `step(piece, offset, done, count)` for each run of `length`
     // bytes from `position` on that lies in one piece.
     eachRun(position, length, step) {
+      if (position < this.doneLength) throw failure('NotReadableError', 'bytes already handed over');
       let done = 0;
       while (done < length) {
-        const at = position + done;
+        const at = position - this.doneLength + done;
         const offset = at % PIECE;
         const count = Math.min(PIECE - offset, length - done);
         step(this.pieces[Math.floor(at / PIECE)], offset, done, count);
@@ -48,40 +54,46 @@
 
     write(position, bytes) {
       const end = position + bytes.length;
-      while (this.pieces.length * PIECE < end) this.pieces.push(new Uint8Array(PIECE));
+      while (this.doneLength + this.pieces.length * PIECE < end) this.pieces.push(new Uint8Array(PIECE));
       this.eachRun(position, bytes.length, (piece, offset, done, count) =>
         piece.set(bytes.subarray(done, done + count), offset));
       this.length = Math.max(this.length, end);
+      while (this.pieces.length > 1 && end >= this.doneLength + 2 * PIECE) {
+        this.done.push(new Blob([this.pieces.shift()]));
+        this.doneLength += PIECE;
+      }
     }
 
     cut(length) {
       if (length >= this.length) return;
       this.length = length;
-      this.pieces.length = Math.ceil(length / PIECE);
+      if (length < this.doneLength) {
+        this.done = [new Blob(this.done).slice(0, length)];
+        this.doneLength = length;
+        this.pieces = [];
+        return;
+      }
+      const kept = length - this.doneLength;
+      this.pieces.length = Math.ceil(kept / PIECE);
       const last = this.pieces[this.pieces.length - 1];
-      if (last) last.fill(0, length % PIECE || PIECE);
-    }
-
-    // The bytes from `start` to `end` as one array (a copy).
-    slice(start, end) {
-      const out = new Uint8Array(end - start);
-      this.eachRun(start, out.length, (piece, offset, done, count) =>
-        out.set(piece.subarray(offset, offset + count), done));
-      return out;
+      if (last) last.fill(0, kept % PIECE || PIECE);
     }
 
     read(position, into) {
       const count = Math.max(0, Math.min(into.length, this.length - position));
-      if (count > 0) into.set(this.slice(position, position + count));
+      this.eachRun(position, count, (piece, offset, done, run) => into.set(piece.subarray(offset, offset + run), done));
       return count;
     }
 
     // The bytes as a Blob; the pieces are given up, since the Blob holds
     // the bytes from then on.
     toBlob(type) {
-      const parts = this.pieces.map((piece, i) =>
-        i === this.pieces.length - 1 ? piece.subarray(0, this.length - i * PIECE) : piece);
+      const kept = this.length - this.doneLength;
+      const parts = this.done.concat(this.pieces.map((piece, i) =>
+        i === this.pieces.length - 1 ? piece.subarray(0, kept - i * PIECE) : piece));
       const blob = new Blob(parts, { type: type });
+      this.done = [blob];
+      this.doneLength = this.length;
       this.pieces = [];
       return blob;
     }
