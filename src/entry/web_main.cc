@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include "app/program.h"
+#include "host/web/page_bridge.h"
 #include "host/web/screen_cells.h"
 #include "host/web/web_file_system.h"
 #include "host/web/web_standard_handles.h"
@@ -21,7 +22,7 @@ korvidal::host::web::ScreenCells& page_screen() {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE int korvidal_web_run() {
-  korvidal::host::web::WebFileSystem files;
+  korvidal::host::web::WebFileSystem files(korvidal::host::web::page::files());
   korvidal::host::web::WebTerminal terminal(page_screen());
   korvidal::host::web::WebStandardHandles standard(terminal);
   korvidal::host::web::WebSystemServices system;

@@ -116,20 +116,33 @@ KeyEvent next_key() {
 
 void discard_keys() { js_discard_keys(); }
 
-FileReply file_request(FileOp op, std::string_view name, int handle, std::span<std::uint8_t> data, double length) {
-  double answer = js_file_request(static_cast<int>(op), name.data(), to_int(name.size()), handle, data.data(),
-                                  to_int(data.size()), length);
-  if (answer == kLater) answer = js_file_await();
-  FileReply reply;
-  if (answer == kFailed) {
-    std::array<char, 64> failure{};
-    js_file_failure(failure.data(), to_int(failure.size()));
-    reply.failure = failure.data();
-    if (reply.failure.empty()) reply.failure = "Error";
+namespace {
+
+class BridgedFiles final : public PageFiles {
+ public:
+  FileReply request(FileOp op, std::string_view name, int handle, std::span<std::uint8_t> data,
+                    double length) override {
+    double answer = js_file_request(static_cast<int>(op), name.data(), to_int(name.size()), handle, data.data(),
+                                    to_int(data.size()), length);
+    if (answer == kLater) answer = js_file_await();
+    FileReply reply;
+    if (answer == kFailed) {
+      std::array<char, 64> failure{};
+      js_file_failure(failure.data(), to_int(failure.size()));
+      reply.failure = failure.data();
+      if (reply.failure.empty()) reply.failure = "Error";
+      return reply;
+    }
+    reply.value = static_cast<long long>(answer);
     return reply;
   }
-  reply.value = static_cast<long long>(answer);
-  return reply;
+};
+
+}  // namespace
+
+PageFiles& files() {
+  static BridgedFiles bridged;
+  return bridged;
 }
 
 }  // namespace korvidal::host::web::page

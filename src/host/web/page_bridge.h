@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "host/web/dom_keys.h"
+#include "host/web/page_files.h"
 
 namespace korvidal::host::web::page {
 
@@ -44,28 +45,7 @@ KeyEvent next_key();
 void discard_keys();
 
 // ---- files ----
-// What the page's file store is asked; each request returns a number, or
-// fails with the name of the error the browser reported.
-enum class FileOp : int {
-  kIdentify,   // name -> -1: none, 0: a file, 1: a folder
-  kOpenRead,   // name -> handle
-  kOpenWrite,  // name -> handle
-  kCreate,     // name -> 0
-  kRead,       // handle, data -> bytes read into data (0: the end)
-  kWrite,      // handle, data -> bytes accepted
-  kCut,        // handle, length -> 0
-  kClose,      // handle -> 0
-  kListStart,  // -> 0
-  kListNext,   // data -> the next entry's name in data, its length; -1: no more
-  kDirectory,  // data -> the folder's name in data, its length
-};
-
-struct FileReply {
-  long long value = 0;
-  std::string failure;  // empty when the request succeeded
-};
-
-FileReply file_request(FileOp op, std::string_view name, int handle, std::span<std::uint8_t> data,
-                       double length = 0);
+// The page's file store.
+PageFiles& files();
 
 }  // namespace korvidal::host::web::page

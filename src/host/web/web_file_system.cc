@@ -4,24 +4,16 @@
 #include <array>
 
 #include "host/web/dom_conditions.h"
-#include "host/web/page_bridge.h"
 
 namespace korvidal::host::web {
 namespace {
-
-using page::FileOp;
 
 // The longest name an entry of the folder may have here; longer ones are
 // cut, and so match no name the program looks for.
 constexpr std::size_t kNameRoom = 1024;
 
-FileCondition failure_of(const page::FileReply& reply) {
+FileCondition failure_of(const FileReply& reply) {
   return reply.failure.empty() ? FileCondition::kNone : condition_of_dom_error(reply.failure);
-}
-
-page::FileReply request(FileOp op, std::string_view name = {}, int handle = kNoHandle,
-                        std::span<std::uint8_t> data = {}, double length = 0) {
-  return page::file_request(op, name, handle, data, length);
 }
 
 FileIdentity unknown_identity() {
@@ -30,8 +22,10 @@ FileIdentity unknown_identity() {
   return identity;
 }
 
-FileOpen open(FileOp op, const std::string& name) {
-  page::FileReply reply = request(op, name);
+}  // namespace
+
+FileOpen WebFileSystem::open(FileOp op, const std::string& name) {
+  FileReply reply = request(op, name);
   FileOpen opened;
   opened.identity = unknown_identity();
   opened.failure = failure_of(reply);
@@ -39,11 +33,9 @@ FileOpen open(FileOp op, const std::string& name) {
   return opened;
 }
 
-}  // namespace
-
 std::optional<std::string> WebFileSystem::current_directory() {
   std::array<std::uint8_t, kNameRoom> name{};
-  page::FileReply reply = request(FileOp::kDirectory, {}, kNoHandle, name);
+  FileReply reply = request(FileOp::kDirectory, {}, kNoHandle, name);
   if (!reply.failure.empty() || reply.value < 0) return std::nullopt;
   return "/" + std::string(name.begin(), name.begin() + reply.value);
 }
@@ -52,7 +44,7 @@ bool WebFileSystem::list_current_directory(DirectoryEntryVisitor& visitor) {
   if (!request(FileOp::kListStart).failure.empty()) return false;
   std::array<std::uint8_t, kNameRoom> name{};
   for (;;) {
-    page::FileReply reply = request(FileOp::kListNext, {}, kNoHandle, name);
+    FileReply reply = request(FileOp::kListNext, {}, kNoHandle, name);
     if (!reply.failure.empty()) return false;
     if (reply.value < 0) return true;
     visitor.entry(
@@ -61,7 +53,7 @@ bool WebFileSystem::list_current_directory(DirectoryEntryVisitor& visitor) {
 }
 
 std::optional<FileIdentity> WebFileSystem::identify(const std::string& name) {
-  page::FileReply reply = request(FileOp::kIdentify, name);
+  FileReply reply = request(FileOp::kIdentify, name);
   if (!reply.failure.empty() || reply.value < 0) return std::nullopt;
   return unknown_identity();
 }
@@ -76,7 +68,7 @@ FileCondition WebFileSystem::create_empty(const std::string& name) {
 
 FileCondition WebFileSystem::send_batch(FileHandle handle) {
   if (handle != batch_handle_ || batch_.empty()) return FileCondition::kNone;
-  page::FileReply reply = request(FileOp::kWrite, {}, handle, batch_);
+  FileReply reply = request(FileOp::kWrite, {}, handle, batch_);
   std::size_t offered = batch_.size();
   batch_.clear();
   FileCondition failure = failure_of(reply);
@@ -87,7 +79,7 @@ FileCondition WebFileSystem::send_batch(FileHandle handle) {
 
 BlockRead WebFileSystem::read_block(FileHandle handle, std::span<std::uint8_t> into) {
   if (FileCondition failure = send_batch(handle); failure != FileCondition::kNone) return BlockRead{0, failure};
-  page::FileReply reply = request(FileOp::kRead, {}, handle, into);
+  FileReply reply = request(FileOp::kRead, {}, handle, into);
   FileCondition failure = failure_of(reply);
   if (failure != FileCondition::kNone) return BlockRead{0, failure};
   return BlockRead{static_cast<std::size_t>(reply.value), FileCondition::kNone};

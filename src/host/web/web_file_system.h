@@ -16,11 +16,14 @@
 #include <vector>
 
 #include "host/file_system.h"
+#include "host/web/page_files.h"
 
 namespace korvidal::host::web {
 
 class WebFileSystem final : public FileSystem {
  public:
+  explicit WebFileSystem(PageFiles& page) : page_(page) {}
+
   std::optional<std::string> current_directory() override;
   bool list_current_directory(DirectoryEntryVisitor& visitor) override;
   // The store has no file serials and no links: two names are one file
@@ -41,6 +44,13 @@ class WebFileSystem final : public FileSystem {
   // them.
   FileCondition send_batch(FileHandle handle);
 
+  FileReply request(FileOp op, std::string_view name = {}, int handle = kNoHandle,
+                    std::span<std::uint8_t> data = {}, double length = 0) {
+    return page_.request(op, name, handle, data, length);
+  }
+  FileOpen open(FileOp op, const std::string& name);
+
+  PageFiles& page_;
   FileHandle batch_handle_ = kNoHandle;
   std::vector<std::uint8_t> batch_;
   std::size_t largest_write_ = 0;  // of batch_handle_'s writes
