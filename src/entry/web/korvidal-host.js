@@ -230,8 +230,7 @@
     openWrite(name) {
       const entry = this.entry(name);
       if (!entry.bytes) {
-        // The chosen file is only read; a file the program writes is its
-        // own copy in memory.
+        // The chosen file is only read: a page cannot write it back.
         throw failure('NotAllowedError', 'the chosen file is not written');
       }
       this.written = entry.bytes;
