@@ -83,11 +83,13 @@
   }
 
   // Keys the browser keeps for itself: Tab moves the focus on (the screen
-  // never traps it), and the reload, full-screen and developer keys, and
-  // every key with the system key, stay the browser's.
+  // never traps it); the reload, full-screen and developer keys, and every
+  // key with the system key, stay the browser's; so does Ctrl+C while text
+  // is selected, which copies it.
   function browsersKey(event) {
     if (event.metaKey) return true;
     if (event.key === 'Tab' && !event.ctrlKey && !event.altKey) return true;
+    if (event.ctrlKey && event.code === 'KeyC' && String(window.getSelection()) !== '') return true;
     return event.key === 'F5' || event.key === 'F11' || event.key === 'F12';
   }
 
