@@ -23,8 +23,8 @@ korvidal::host::web::ScreenCells& page_screen() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int korvidal_web_run() {
   korvidal::host::web::WebFileSystem files(korvidal::host::web::page::files());
-  korvidal::host::web::WebTerminal terminal(page_screen());
-  korvidal::host::web::WebStandardHandles standard(terminal);
+  korvidal::host::web::WebTerminal terminal(page_screen(), korvidal::host::web::page::console());
+  korvidal::host::web::WebStandardHandles standard(terminal, korvidal::host::web::page::console());
   korvidal::host::web::WebSystemServices system;
   korvidal::host::Host host{files, standard, terminal, terminal, terminal, system};
   return korvidal::app::run_program(host);

@@ -88,33 +88,45 @@ int to_int(std::size_t size) { return static_cast<int>(size); }
 
 }  // namespace
 
-void draw(std::string_view rows, int cursor_row, int cursor_column, bool cursor_visible,
-          std::string_view new_lines) {
-  js_draw(rows.data(), to_int(rows.size()), cursor_row, cursor_column, cursor_visible ? 1 : 0, new_lines.data(),
-          to_int(new_lines.size()));
-}
-
-void set_waiting(bool waiting) { js_set_waiting(waiting ? 1 : 0); }
-
-void show_notice(std::string_view line) { js_notice(line.data(), to_int(line.size())); }
-
 void pause(int milliseconds) { js_pause(milliseconds); }
 
-std::size_t keys_queued() { return static_cast<std::size_t>(js_keys_queued()); }
+namespace {
 
-KeyEvent next_key() {
-  Facts facts{};
-  while (js_take_key(&facts) == 0) js_key_arrival();
-  KeyEvent taken;
-  taken.code = facts.code.data();
-  taken.key = facts.key.data();
-  taken.down = facts.down != 0;
-  taken.key_code = static_cast<std::uint16_t>(facts.key_code);
-  taken.modifiers = static_cast<std::uint32_t>(facts.modifiers);
-  return taken;
+class BridgedConsole final : public PageConsole {
+ public:
+  void draw(std::string_view rows, int cursor_row, int cursor_column, bool cursor_visible,
+            std::string_view new_lines) override {
+    js_draw(rows.data(), to_int(rows.size()), cursor_row, cursor_column, cursor_visible ? 1 : 0, new_lines.data(),
+            to_int(new_lines.size()));
+  }
+
+  void set_waiting(bool waiting) override { js_set_waiting(waiting ? 1 : 0); }
+
+  void show_notice(std::string_view line) override { js_notice(line.data(), to_int(line.size())); }
+
+  std::size_t keys_queued() override { return static_cast<std::size_t>(js_keys_queued()); }
+
+  KeyEvent next_key() override {
+    Facts facts{};
+    while (js_take_key(&facts) == 0) js_key_arrival();
+    KeyEvent taken;
+    taken.code = facts.code.data();
+    taken.key = facts.key.data();
+    taken.down = facts.down != 0;
+    taken.key_code = static_cast<std::uint16_t>(facts.key_code);
+    taken.modifiers = static_cast<std::uint32_t>(facts.modifiers);
+    return taken;
+  }
+
+  void discard_keys() override { js_discard_keys(); }
+};
+
+}  // namespace
+
+PageConsole& console() {
+  static BridgedConsole bridged;
+  return bridged;
 }
-
-void discard_keys() { js_discard_keys(); }
 
 namespace {
 

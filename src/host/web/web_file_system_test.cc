@@ -47,7 +47,9 @@ class RecordingPage final : public PageFiles {
   int writes = 0;
 };
 
-std::vector<std::uint8_t> block(std::size_t size, char fill) { return std::vector<std::uint8_t>(size, static_cast<std::uint8_t>(fill)); }
+std::vector<std::uint8_t> block(std::size_t size, char fill) {
+  return std::vector<std::uint8_t>(size, static_cast<std::uint8_t>(fill));
+}
 
 constexpr std::size_t kBlock = 512;
 constexpr std::size_t kBlocksInBatch = WebFileSystem::kBatchSize / kBlock;
@@ -68,7 +70,8 @@ TEST(WebFileSystemTest, WritesReachThePageInBatchesTheFirstAndTheLastShortOneAtO
   write(100, 'z');
   EXPECT_EQ(files.close(handle), FileCondition::kNone);
   EXPECT_EQ(after_full_blocks, (std::vector<std::string>{"other", "write 512", "write 1048576"}));
-  EXPECT_EQ(page.requests, (std::vector<std::string>{"other", "write 512", "write 1048576", "write 5220", "close"}));
+  EXPECT_EQ(page.requests,
+            (std::vector<std::string>{"other", "write 512", "write 1048576", "write 5220", "close"}));
   EXPECT_EQ(page.file, expected);
 }
 
@@ -78,7 +81,8 @@ TEST(WebFileSystemTest, ARefusedBatchFailsTheWriteThatSentItAndNoneOfItIsInTheFi
   WebFileSystem files(page);
   FileHandle handle = files.open_for_writing("NAMES.H").handle;
   ASSERT_EQ(files.write_block(handle, block(kBlock, 'a')).accepted, kBlock);
-  for (std::size_t i = 0; i + 1 < kBlocksInBatch; ++i) ASSERT_EQ(files.write_block(handle, block(kBlock, 'b')).accepted, kBlock);
+  for (std::size_t i = 0; i + 1 < kBlocksInBatch; ++i)
+    ASSERT_EQ(files.write_block(handle, block(kBlock, 'b')).accepted, kBlock);
   BlockWrite refused = files.write_block(handle, block(kBlock, 'c'));
   EXPECT_EQ(refused.accepted, 0u);
   EXPECT_EQ(refused.failure, FileCondition::kNoRoom);
@@ -104,7 +108,11 @@ TEST(WebFileSystemTest, TheWaitingBytesGoBeforeAReadACutOrTheClose) {
       {"a read", {}, read, "read", FileCondition::kNone},
       {"the close", {}, close, "close", FileCondition::kNone},
       {"a cut after a refused batch", {1}, cut, "write 512", FileCondition::kNoRoom},
-      {"the close after a refused batch: the file is closed all the same", {1}, close, "close", FileCondition::kNoRoom},
+      {"the close after a refused batch: the file is closed all the same",
+       {1},
+       close,
+       "close",
+       FileCondition::kNoRoom},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,7 +4,6 @@
 
 #include "host/web/code_page_437.h"
 #include "host/web/dom_keys.h"
-#include "host/web/page_bridge.h"
 
 namespace korvidal::host::web {
 namespace {
@@ -26,16 +25,16 @@ std::string_view without_line_end(std::string_view line) {
 
 }  // namespace
 
-std::size_t PageKeyRecords::records_queued() { return page::keys_queued(); }
+std::size_t PageKeyRecords::records_queued() { return page_.keys_queued(); }
 
 bool PageKeyRecords::read_record(keys::InputRecord& record) {
-  page::KeyEvent event = page::next_key();
+  KeyEvent event = page_.next_key();
   record.key = record_fields(event.event());
   record.raw = {};
   return true;
 }
 
-void PageKeyRecords::discard_queued() { page::discard_keys(); }
+void PageKeyRecords::discard_queued() { page_.discard_keys(); }
 
 bool PageKeyRecords::type_into(const std::vector<keys::InputRecord>& records) {
   static_cast<void>(records);
@@ -58,31 +57,32 @@ void WebTerminal::draw() {
     if (row > 1) rows += '\n';
     rows += code_page_437::shown_as_utf8(cells_.row_text(row));
   }
-  page::draw(rows, cells_.cursor_row(), std::min(cells_.cursor_column(), ScreenCells::kWidth),
+  page_.draw(rows, cells_.cursor_row(), std::min(cells_.cursor_column(), ScreenCells::kWidth),
              cells_.cursor_visible(), joined(cells_.take_new_lines()));
 }
 
 bool WebTerminal::wait_for_key_press() {
   draw();
-  page::set_waiting(true);
+  page_.set_waiting(true);
   keys_.wait_for_key_press();
-  page::set_waiting(false);
+  page_.set_waiting(false);
   return true;
 }
 
 void WebTerminal::wait_and_discard_one_key() {
   draw();
-  page::set_waiting(true);
+  page_.set_waiting(true);
   keys_.wait_and_discard_one_key();
-  page::set_waiting(false);
+  page_.set_waiting(false);
 }
 
-void WebTerminal::show_notice(std::string_view line) { page::show_notice(without_line_end(line)); }
+void WebTerminal::show_notice(std::string_view line) { page_.show_notice(without_line_end(line)); }
 
 void WebTerminal::put_back() {
   if (put_back_) return;
   put_back_ = true;
   keys_.hand_back();
+  page_.discard_keys();
   cells_.show_cursor();
   draw();
 }

@@ -10,6 +10,7 @@
 #include "host/keys/console_key_buffer.h"
 #include "host/screen.h"
 #include "host/terminal_session.h"
+#include "host/web/page_console.h"
 #include "host/web/screen_cells.h"
 
 namespace korvidal::host::web {
@@ -17,6 +18,8 @@ namespace korvidal::host::web {
 // The page's key events, as console input records.
 class PageKeyRecords final : public keys::ConsoleRecordSource {
  public:
+  explicit PageKeyRecords(PageConsole& page) : page_(page) {}
+
   std::size_t records_queued() override;
   // Waits, the page staying live, until a key event comes; a page's keys
   // never go away.
@@ -25,13 +28,17 @@ class PageKeyRecords final : public keys::ConsoleRecordSource {
   // Nothing runs after the program on the page to take keys left over:
   // they are dropped, and the next run starts with none.
   bool type_into(const std::vector<keys::InputRecord>& records) override;
+
+ private:
+  PageConsole& page_;
 };
 
 class WebTerminal final : public Screen, public Keyboard, public TerminalSession {
  public:
   // `cells` outlives the run: the next run finds the screen and the cursor
   // as this one left them.
-  explicit WebTerminal(ScreenCells& cells) : cells_(cells), keys_(records_) {}
+  WebTerminal(ScreenCells& cells, PageConsole& page)
+      : cells_(cells), page_(page), records_(page), keys_(records_) {}
 
   // ---- TerminalSession ----
   void start() override {}
@@ -64,6 +71,7 @@ class WebTerminal final : public Screen, public Keyboard, public TerminalSession
 
  private:
   ScreenCells& cells_;
+  PageConsole& page_;
   PageKeyRecords records_;
   keys::ConsoleKeyBuffer keys_;
   bool put_back_ = false;
