@@ -4,7 +4,8 @@
 # stripped, its library dependencies worked out by dpkg-shlibdeps; amd64
 # natively, arm64, s390x or i386 from a cross preset), and an archive holding
 # everything in one folder of its own name: korvidal-<version>-win64.zip for
-# the Windows build, and with KORVIDAL_ARCHIVE_PLATFORM set (a static Linux
+# the Windows build, korvidal-<version>-web.zip for the page (the web
+# preset), and with KORVIDAL_ARCHIVE_PLATFORM set (a static Linux
 # build, macOS) korvidal-<version>-<platform>.tar.gz. Each is the same bytes
 # on every build of the same source when SOURCE_DATE_EPOCH is set (the
 # Debian maker takes its times from it too): tools/make_downloads.sh.
@@ -23,6 +24,10 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 
 if(WIN32)
   set(korvidal_archive korvidal-${PROJECT_VERSION}-win64.zip)
+elseif(EMSCRIPTEN)
+  # The page's folder: index.html and what it needs, nothing to strip.
+  set(korvidal_archive korvidal-${PROJECT_VERSION}-web.zip)
+  set(CPACK_STRIP_FILES OFF)
 elseif(KORVIDAL_ARCHIVE_PLATFORM)
   set(korvidal_archive korvidal-${PROJECT_VERSION}-${KORVIDAL_ARCHIVE_PLATFORM}.tar.gz)
   # A macOS program is installed as the linker made and signed it: it holds

@@ -93,6 +93,9 @@ constexpr std::string_view kBareLineFeedWarningWindows =
     "[IO.File]::WriteAllBytes('DEFS.CON',[Text.Encoding]::GetEncoding(28591).GetBytes(("
     "[Text.Encoding]::GetEncoding(28591).GetString([IO.File]::ReadAllBytes('DEFS.CON')) "
     "-replace '(?<!\\r)(?=\\n)',[char]13)))\"";
+constexpr std::string_view kBareLineFeedWarningWeb =
+    "korvidal: DEFS.CON has LF line ends, not CR LF; save it with CR LF line ends "
+    "(an editor's line-end setting, often named Windows or CRLF)";
 }  // namespace written
 
 std::string_view written_text(std::uint8_t message_class, std::uint8_t number) {
@@ -192,11 +195,13 @@ TEST(ProgramTextsTest, LinesOfTheUnattendedRunsAndOfTheCheck) {
 }
 
 // The warning ends with the advice of the host the program runs on: unix2dos
-// on POSIX systems, a PowerShell line on Windows.
+// on POSIX systems, a PowerShell line on Windows, an editor's setting in the
+// web page.
 TEST(ProgramTextsTest, WarningAboutLineEnds) {
   EXPECT_EQ(text::bare_line_feed_warning(host::line_end_advice::kUnix2dos), written::kBareLineFeedWarning);
   EXPECT_EQ(text::bare_line_feed_warning(host::line_end_advice::kPowerShell),
             written::kBareLineFeedWarningWindows);
+  EXPECT_EQ(text::bare_line_feed_warning(host::line_end_advice::kEditorSetting), written::kBareLineFeedWarningWeb);
 }
 
 }  // namespace

@@ -25,4 +25,9 @@ inline constexpr std::string_view kPowerShell =
     ".GetBytes(([Text.Encoding]::GetEncoding(28591).GetString([IO.File]::ReadAllBytes('DEFS.CON'))"
     " -replace '(?<!\\r)(?=\\n)',[char]13)))\"";
 
+// The web page: its user has no converter to run, but an editor that saves
+// with the line ends chosen in its settings.
+inline constexpr std::string_view kEditorSetting =
+    "save it with CR LF line ends (an editor's line-end setting, often named Windows or CRLF)";
+
 }  // namespace korvidal::host::line_end_advice

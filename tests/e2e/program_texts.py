@@ -150,6 +150,7 @@ NAMES_DIFFERS_UNTIL = required_literal(_table, TABLE_SOURCE, "kNamesDiffersUntil
 MODULE_NAME = required_literal(_table, TABLE_SOURCE, "kModuleName")
 BARE_LINE_FEED_WARNING = required_literal(_table, TABLE_SOURCE, "kBareLineFeedWarning")
 BARE_LINE_FEED_WARNING_WINDOWS = required_literal(_table, TABLE_SOURCE, "kBareLineFeedWarningWindows")
+BARE_LINE_FEED_WARNING_WEB = required_literal(_table, TABLE_SOURCE, "kBareLineFeedWarningWeb")
 
 _messages = table_entries(_table)
 HIT_ANY_KEY = required_entry(_messages, TABLE_SOURCE, PIECE_CLASS, 7)
