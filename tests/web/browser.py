@@ -145,9 +145,11 @@ class Browser:
         self._answers = self.process.stdout
 
     def request(self, op, **fields):
+        """The driver's answer to one request; a "timeout" field (ms) also
+        lengthens the wait for the answer."""
         self.process.stdin.write((json.dumps(dict(fields, op=op)) + "\n").encode())
         self.process.stdin.flush()
-        line = _read_line(self._answers, ANSWER_TIMEOUT)
+        line = _read_line(self._answers, ANSWER_TIMEOUT + fields.get("timeout", 0) / 1000)
         if not line:
             raise AssertionError("the browser driver ended (exit code %s)" % self.process.poll())
         answer = json.loads(line)
@@ -210,6 +212,7 @@ class Shown:
         self.notice = answer["notice"]
         self.log = answer["log"]
         self.names = None if answer["names"] is None else base64.b64decode(answer["names"])
+        self.names_digest = answer["names_digest"]
         self.names_download = answer["names_download"]
         self.buttons = answer["buttons"]
         self.requests = answer["requests"]

@@ -10,10 +10,14 @@
 //   open {url, width, height, picker}: a fresh browser context and page at
 //     url, with a window of width x height; with picker,
 //     window.showDirectoryPicker() returns the origin-private folder.
-//   choose {name, data}: the file input gets one file (data in base64).
+//   choose {name, data} or {path}: the file input gets one file (data in
+//     base64, or the file at path).
 //   press {key} / click {selector}: a key (playwright's name: "a", "Shift")
 //     or a click; then waits until the page waits for a key or has ended.
-//   look: what the page shows (see look() below).
+//     These three take {timeout} (ms) and {digest} as look does.
+//   look {digest}: what the page shows (see look() below).
+//   marks: when (performance.now(), ms) the file was chosen, each key went
+//     down and data-state took each value, in order.
 //   layout: where the screen's rows lie (see layout() below).
 //   folder_write {name, data} / folder_files / folder_clear: the
 //     origin-private folder's files.
@@ -34,14 +38,22 @@ const SETTLE_TIMEOUT = 60000;  // ms; a step of the test cases takes well under 
 
 // Before any script of the page: every value data-state takes is noted, so
 // that a step waits for the state that follows it and cannot mistake the
-// one before for it.
+// one before for it; with the time of it, of the file's choice and of each
+// key, for the benchmark.
 function noteStates() {
   window.__korvidalStates = [];
+  window.__korvidalMarks = [];
+  const mark = (what) => window.__korvidalMarks.push({ what, at: performance.now() });
   new MutationObserver((records) => {
     for (const record of records) {
-      if (record.target.id === 'screen') window.__korvidalStates.push(record.target.getAttribute('data-state'));
+      if (record.target.id !== 'screen') continue;
+      const state = record.target.getAttribute('data-state');
+      window.__korvidalStates.push(state);
+      mark(state);
     }
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+  document.addEventListener('change', () => mark('chosen'), true);
+  document.addEventListener('keydown', () => mark('key'), true);
 }
 
 function pickOriginPrivateFolder() {
@@ -75,35 +87,40 @@ async function close() {
 
 // Runs `action`, then waits until data-state has changed since and stands
 // at "key-wait" or "ended".
-async function step(action) {
+async function step(action, { timeout = SETTLE_TIMEOUT, digest = false }) {
   const before = await page.evaluate(() => window.__korvidalStates.length);
   await action();
   await page.waitForFunction((since) => {
     const states = window.__korvidalStates;
     const last = states[states.length - 1];
     return states.length > since && (last === 'key-wait' || last === 'ended');
-  }, before, { timeout: SETTLE_TIMEOUT });
-  return look();
+  }, before, { timeout });
+  return look({ digest });
 }
 
-async function choose({ name, data }) {
-  const file = { name, mimeType: 'application/octet-stream', buffer: Buffer.from(data, 'base64') };
-  return step(() => page.setInputFiles('#defs', file));
+async function choose(request) {
+  const file = request.path ||
+    { name: request.name, mimeType: 'application/octet-stream', buffer: Buffer.from(request.data, 'base64') };
+  return step(() => page.setInputFiles('#defs', file), request);
 }
 
-async function press({ key }) {
-  return step(() => page.keyboard.press(key));
+async function press(request) {
+  return step(() => page.keyboard.press(request.key), request);
 }
 
-async function click({ selector }) {
-  return step(() => page.click(selector));
+async function click(request) {
+  return step(() => page.click(request.selector), request);
+}
+
+async function marks() {
+  return { marks: await page.evaluate(() => window.__korvidalMarks) };
 }
 
 // The screen's text, state and exit code, the focused element, #notice,
-// #log, the bytes behind a#names (null when there is none) and every
-// request made so far.
-async function look() {
-  const shown = await page.evaluate(async () => {
+// #log, the bytes behind a#names (null when there is none; with digest,
+// their count and SHA-256 instead) and every request made so far.
+async function look({ digest = false } = {}) {
+  const shown = await page.evaluate(async (digest) => {
     const screen = document.getElementById('screen');
     const text = (id) => {
       const element = document.getElementById(id);
@@ -111,7 +128,12 @@ async function look() {
     };
     const link = document.querySelector('a#names');
     let names = null;
-    if (link) {
+    let namesDigest = null;
+    if (link && digest) {
+      const bytes = await (await fetch(link.href)).arrayBuffer();
+      const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+      namesDigest = { size: bytes.byteLength, sha256: [...hash].map((b) => b.toString(16).padStart(2, '0')).join('') };
+    } else if (link) {
       const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
       let binary = '';
       for (const byte of bytes) binary += String.fromCharCode(byte);
@@ -125,11 +147,12 @@ async function look() {
       notice: text('notice'),
       log: text('log'),
       names,
+      names_digest: namesDigest,
       names_download: link ? link.getAttribute('download') : null,
       buttons: [...document.querySelectorAll('button')].filter((b) => b.offsetParent !== null)
         .map((b) => ({ id: b.id, text: b.innerText })),
     };
-  });
+  }, digest);
   shown.requests = requests.slice();
   return shown;
 }
@@ -199,7 +222,7 @@ async function folderClear() {
 }
 
 const OPERATIONS = {
-  open, close, choose, press, click, look, layout,
+  open, close, choose, press, click, look, layout, marks,
   folder_write: folderWrite, folder_files: folderFiles, folder_clear: folderClear,
 };
 
