@@ -2,8 +2,8 @@
 """Prints which folders of src/ include which, and fails on an edge the
 layers do not allow.
 
-A folder is a directory under src/ (host/keys, host/memory, host/posix and
-host/windows count as folders of their own beside host; a testing/
+A folder is a directory under src/ (host/keys, host/memory, host/posix,
+host/web and host/windows count as folders of their own beside host; a testing/
 subfolder counts with its parent). Each edge is printed with the number of
 include lines behind it. An edge whose every include line stands in a test
 (a NAME_test.cc file or a testing/ subfolder) is a test-only edge and is
@@ -32,11 +32,12 @@ ALLOWED = {
     "host/memory": {"host"},
     "host/posix": {"host", "host/keys"},
     "host/windows": {"host", "host/keys"},
+    "host/web": {"host", "host/keys"},
     "errors": {"host"},
     "textfile": {"errors", "host"},
     "console": {"errors", "host", "host/keys"},
     "app": {"console", "errors", "host", "textfile"},
-    "entry": {"app", "host", "host/posix", "host/windows"},
+    "entry": {"app", "host", "host/posix", "host/web", "host/windows"},
 }
 
 # What tests may include besides: the in-memory host, and the test helpers
@@ -45,6 +46,7 @@ ALLOWED_IN_TESTS = {
     "host/keys": {"host/memory"},
     "host/posix": {"host/memory"},
     "host/windows": {"host/memory"},
+    "host/web": {"host/memory"},
     "errors": {"host/memory"},
     "textfile": {"host/memory"},
     "console": {"host/memory"},

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <optional>
 #include <string>
 
 #include "app/conversion_driver.h"
@@ -99,13 +100,18 @@ class Program {
   }
 
   // One line on standard error when DEFS.CON held a line feed without its
-  // carriage return: the items ran on over such line ends, in silence. It
+  // carriage return: the items ran on over such line ends, in silence. The
+  // host may give its own advice in it. It
   // comes after the terminal is put back, so the screen keeps it; the
   // files, standard output and the exit code stay as they are. Tells
   // whether it was written.
   bool warn_of_bare_line_feeds() {
     if (!definitions_.bare_line_feed_seen()) return false;
-    console_.show_warning(text::kBareLineFeedWarning);
+    std::string warning(text::kBareLineFeedWarning);
+    if (std::optional<std::string> advice = host_.system.line_end_advice()) {
+      warning.replace(warning.size() - text::kBareLineFeedAdvice.size(), std::string::npos, *advice);
+    }
+    console_.show_warning(warning);
     return true;
   }
 

@@ -46,5 +46,8 @@ inline constexpr std::string_view kNamesDiffersUntil = " on; korvidal --batch wr
 // feed without a carriage return before it: such a line end ends no item.
 inline constexpr std::string_view kBareLineFeedWarning =
     "korvidal: DEFS.CON has LF line ends, not CR LF; use unix2dos (package dos2unix)";
+// Its advice, which a host with advice of its own replaces.
+inline constexpr std::string_view kBareLineFeedAdvice = "use unix2dos (package dos2unix)";
+static_assert(kBareLineFeedWarning.ends_with(kBareLineFeedAdvice));
 
 }  // namespace korvidal::app::text

@@ -1,6 +1,7 @@
 // What the program asks of the host system itself: the environment,
-// the start-up settings it changes and puts back, a short pause, and the
-// place the program was loaded at.
+// the start-up settings it changes and puts back, a short pause, the
+// place the program was loaded at, and the host's own advice about line
+// ends.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,11 @@ class SystemServices {
   // A 16-bit number derived from where the program's code was loaded; the
   // same for the whole run.
   virtual std::uint16_t load_base() = 0;
+
+  // What to do about a DEFS.CON with LF line ends, where the host has
+  // better advice for its users than the program's own (a tool to run);
+  // nothing where that advice fits.
+  virtual std::optional<std::string> line_end_advice() { return std::nullopt; }
 };
 
 }  // namespace korvidal::host

@@ -1,0 +1,452 @@
+// The page's side of KORVIDAL's web host, without the page itself: the
+// file stores the program's files live in (the one chosen file, or a folder
+// the user opened), the queue of key events, and the object the program
+// calls (`page`), which hands screen drawings, notices and the waiting
+// state on to the page. It runs in a browser and, for a check without one,
+// in node.
+(function (global) {
+  'use strict';
+
+  // Bytes are read from a file in slices of this size; each request of the
+  // program is answered from the slice at once where it can be.
+  const READ_SLICE = 1 << 20;
+  // A file being written grows by pieces of this size, so that growing
+  // never copies what is written.
+  const PIECE = 1 << 20;
+  // Bytes written to a folder's file go to it once this many are waiting,
+  // and at a cut or the close.
+  const WRITE_BATCH = 1 << 20;
+  // The largest DEFS.CON the page takes.
+  const LARGEST_FILE = 1024 * 1024 * 1024;
+
+  function failure(name, message) {
+    const error = new Error(message || name);
+    error.name = name;
+    return error;
+  }
+
+  // The bytes of a file being written, in pieces: written at a position,
+  // cut to a length, given back as a Blob.
+  class PieceBytes {
+    constructor() {
+      this.pieces = [];
+      this.length = 0;
+    }
+
+    write(position, bytes) {
+      const end = position + bytes.length;
+      while (this.pieces.length * PIECE < end) this.pieces.push(new Uint8Array(PIECE));
+      let done = 0;
+      while (done < bytes.length) {
+        const at = position + done;
+        const piece = this.pieces[Math.floor(at / PIECE)];
+        const offset = at % PIECE;
+        const count = Math.min(PIECE - offset, bytes.length - done);
+        piece.set(bytes.subarray(done, done + count), offset);
+        done += count;
+      }
+      this.length = Math.max(this.length, end);
+    }
+
+    cut(length) {
+      if (length >= this.length) return;
+      this.length = length;
+      this.pieces.length = Math.ceil(length / PIECE);
+      const last = this.pieces[this.pieces.length - 1];
+      if (last) last.fill(0, length % PIECE || PIECE);
+    }
+
+    // The bytes from `start` to `end` as one array (a copy).
+    slice(start, end) {
+      const out = new Uint8Array(end - start);
+      let done = 0;
+      while (done < out.length) {
+        const at = start + done;
+        const piece = this.pieces[Math.floor(at / PIECE)];
+        const offset = at % PIECE;
+        const count = Math.min(PIECE - offset, out.length - done);
+        out.set(piece.subarray(offset, offset + count), done);
+        done += count;
+      }
+      return out;
+    }
+
+    read(position, into) {
+      const count = Math.max(0, Math.min(into.length, this.length - position));
+      if (count > 0) into.set(this.slice(position, position + count));
+      return count;
+    }
+
+    // The bytes as a Blob; the pieces are given up, since the Blob holds
+    // the bytes from then on.
+    toBlob(type) {
+      const parts = this.pieces.map((piece, i) =>
+        i === this.pieces.length - 1 ? piece.subarray(0, this.length - i * PIECE) : piece);
+      const blob = new Blob(parts, { type: type });
+      this.pieces = [];
+      return blob;
+    }
+  }
+
+  // Reads a Blob (a chosen File, or a folder's file) slice by slice from a
+  // position that moves on with each read.
+  class BlobReader {
+    constructor(blob) {
+      this.blob = blob;
+      this.position = 0;
+      this.slice = null;
+      this.sliceStart = 0;
+    }
+
+    // Copies what the slice holds at the position into `into`; -1 when it
+    // holds nothing there.
+    fromSlice(into) {
+      if (this.position >= this.blob.size) return 0;
+      const offset = this.position - this.sliceStart;
+      if (!this.slice || offset < 0 || offset >= this.slice.length) return -1;
+      const count = Math.min(into.length, this.slice.length - offset);
+      into.set(this.slice.subarray(offset, offset + count));
+      this.position += count;
+      return count;
+    }
+
+    read(into) {
+      const count = this.fromSlice(into);
+      if (count >= 0) return count;
+      const start = this.position;
+      const end = Math.min(this.blob.size, start + Math.max(READ_SLICE, into.length));
+      return this.blob.slice(start, end).arrayBuffer().then((buffer) => {
+        this.slice = new Uint8Array(buffer);
+        this.sliceStart = start;
+        return this.fromSlice(into);
+      });
+    }
+  }
+
+  // Reads a file the program wrote, from a position that moves on.
+  class BytesReader {
+    constructor(bytes) {
+      this.bytes = bytes;
+      this.position = 0;
+    }
+
+    read(into) {
+      const count = this.bytes.read(this.position, into);
+      this.position += count;
+      return count;
+    }
+  }
+
+  function writeName(name, view) {
+    const bytes = new TextEncoder().encode(name);
+    const count = Math.min(bytes.length, view.length);
+    view.set(bytes.subarray(0, count));
+    return count;
+  }
+
+  // What both stores share: the handles of open files, and the bytes
+  // written to the last file opened for writing, for the page's link.
+  class Store {
+    constructor() {
+      this.handles = new Map();
+      this.nextHandle = 3;
+      this.written = null;
+    }
+
+    handle(number) {
+      const open = this.handles.get(number);
+      if (!open) throw failure('InvalidStateError', 'no such handle');
+      return open;
+    }
+
+    add(open) {
+      const number = this.nextHandle++;
+      this.handles.set(number, open);
+      return number;
+    }
+
+    read(number, view) {
+      const open = this.handle(number);
+      if (!open.reader) throw failure('NotAllowedError', 'not open for reading');
+      return open.reader.read(view);
+    }
+
+    // The bytes written by the run, or null when it opened no file for
+    // writing.
+    writtenBytes() {
+      return this.written;
+    }
+  }
+
+  // A folder that holds the one chosen file as DEFS.CON, and the files the
+  // program makes beside it, kept in the page's memory.
+  class OneFileStore extends Store {
+    constructor(file) {
+      super();
+      this.files = new Map([['DEFS.CON', { blob: file, bytes: null }]]);
+      this.listing = null;
+    }
+
+    entry(name) {
+      const entry = this.files.get(name);
+      if (!entry) throw failure('NotFoundError', name);
+      return entry;
+    }
+
+    directory(view) {
+      return writeName('', view);
+    }
+
+    listStart() {
+      this.listing = Array.from(this.files.keys());
+      return 0;
+    }
+
+    listNext(view) {
+      if (!this.listing || this.listing.length === 0) return -1;
+      return writeName(this.listing.shift(), view);
+    }
+
+    identify(name) {
+      return this.files.has(name) ? 0 : -1;
+    }
+
+    openRead(name) {
+      const entry = this.entry(name);
+      return this.add({ reader: entry.bytes ? new BytesReader(entry.bytes) : new BlobReader(entry.blob) });
+    }
+
+    openWrite(name) {
+      const entry = this.entry(name);
+      if (!entry.bytes) {
+        // The chosen file is only read; a file the program writes is its
+        // own copy in memory.
+        throw failure('NotAllowedError', 'the chosen file is not written');
+      }
+      this.written = entry.bytes;
+      return this.add({ entry: entry, writer: entry.bytes, position: 0 });
+    }
+
+    create(name) {
+      if (!this.files.has(name)) this.files.set(name, { blob: null, bytes: new PieceBytes() });
+      return 0;
+    }
+
+    write(number, view) {
+      const open = this.handle(number);
+      if (!open.writer) throw failure('NotAllowedError', 'not open for writing');
+      open.writer.write(open.position, view);
+      open.position += view.length;
+      return view.length;
+    }
+
+    cut(number, length) {
+      const open = this.handle(number);
+      if (!open.writer) throw failure('NotAllowedError', 'not open for writing');
+      open.writer.cut(length);
+      open.position = length;
+      return 0;
+    }
+
+    close(number) {
+      this.handle(number);
+      this.handles.delete(number);
+      return 0;
+    }
+  }
+
+  // A folder the user opened (a FileSystemDirectoryHandle): the program's
+  // files are its files; what the browser refuses comes back as its error.
+  class FolderStore extends Store {
+    constructor(directory) {
+      super();
+      this.directory_ = directory;
+      this.listing = null;
+    }
+
+    directory(view) {
+      return writeName(this.directory_.name, view);
+    }
+
+    listStart() {
+      this.listing = this.directory_.keys();
+      return 0;
+    }
+
+    listNext(view) {
+      return this.listing.next().then((step) => (step.done ? -1 : writeName(step.value, view)));
+    }
+
+    async identify(name) {
+      try {
+        await this.directory_.getFileHandle(name);
+        return 0;
+      } catch (error) {
+        if (error.name !== 'TypeMismatchError') return -1;
+      }
+      return 1;
+    }
+
+    async openRead(name) {
+      const handle = await this.directory_.getFileHandle(name);
+      const file = await handle.getFile();
+      return this.add({ reader: new BlobReader(file) });
+    }
+
+    async openWrite(name) {
+      const handle = await this.directory_.getFileHandle(name);
+      const writable = await handle.createWritable({ keepExistingData: true });
+      // The link gives the bytes this run writes; the program cuts the file
+      // before its first write.
+      this.written = new PieceBytes();
+      return this.add({ writable: writable, bytes: this.written, position: 0, dirtyStart: -1, dirtyEnd: 0 });
+    }
+
+    async create(name) {
+      await this.directory_.getFileHandle(name, { create: true });
+      return 0;
+    }
+
+    writer(number) {
+      const open = this.handle(number);
+      if (!open.writable) throw failure('NotAllowedError', 'not open for writing');
+      return open;
+    }
+
+    async flush(open) {
+      if (open.dirtyStart < 0) return;
+      const start = open.dirtyStart;
+      const data = open.bytes.slice(start, open.dirtyEnd);
+      open.dirtyStart = -1;
+      await open.writable.write({ type: 'write', position: start, data: data });
+    }
+
+    write(number, view) {
+      const open = this.writer(number);
+      open.bytes.write(open.position, view);
+      if (open.dirtyStart < 0 || open.position < open.dirtyStart) open.dirtyStart = open.position;
+      open.position += view.length;
+      open.dirtyEnd = Math.max(open.dirtyEnd, open.position);
+      if (open.dirtyEnd - open.dirtyStart < WRITE_BATCH) return view.length;
+      return this.flush(open).then(() => view.length);
+    }
+
+    async cut(number, length) {
+      const open = this.writer(number);
+      await this.flush(open);
+      open.bytes.cut(length);
+      open.dirtyEnd = Math.min(open.dirtyEnd, length);
+      open.position = length;
+      await open.writable.truncate(length);
+      return 0;
+    }
+
+    async close(number) {
+      const open = this.handle(number);
+      this.handles.delete(number);
+      if (!open.writable) return 0;
+      try {
+        await this.flush(open);
+      } catch (error) {
+        await open.writable.abort().catch(() => {});
+        throw error;
+      }
+      await open.writable.close();
+      return 0;
+    }
+  }
+
+  const FILE_OPS = ['identify', 'openRead', 'openWrite', 'create', 'read', 'write', 'cut', 'close',
+    'listStart', 'listNext', 'directory'];
+
+  // The object the program calls. `hooks` are the page's: draw(rows,
+  // cursorRow, cursorColumn, cursorVisible, newLines), notice(line),
+  // setWaiting(waiting).
+  class PageHost {
+    constructor(hooks) {
+      this.hooks = hooks;
+      this.store = null;
+      this.keys = [];
+      this.arrivals = [];
+      this.failureName = '';
+    }
+
+    // ---- keys ----
+    pushKey(event) {
+      this.keys.push(event);
+      const arrivals = this.arrivals;
+      this.arrivals = [];
+      for (const arrived of arrivals) arrived();
+    }
+
+    keysQueued() {
+      return this.keys.length;
+    }
+
+    takeKey() {
+      return this.keys.shift() || null;
+    }
+
+    keyArrival() {
+      if (this.keys.length > 0) return Promise.resolve();
+      return new Promise((resolve) => this.arrivals.push(resolve));
+    }
+
+    discardKeys() {
+      this.keys = [];
+    }
+
+    // ---- screen and notices ----
+    draw(rows, cursorRow, cursorColumn, cursorVisible, newLines) {
+      this.hooks.draw(rows, cursorRow, cursorColumn, cursorVisible, newLines);
+    }
+
+    notice(line) {
+      this.hooks.notice(line);
+    }
+
+    setWaiting(waiting) {
+      this.hooks.setWaiting(waiting);
+    }
+
+    // ---- files ----
+    fileRequest(op, name, handle, view, length) {
+      const store = this.store;
+      const operation = FILE_OPS[op];
+      const nameOf = (error) => ({ failure: (error && error.name) || 'Error' });
+      let answer;
+      try {
+        switch (operation) {
+          case 'read':
+          case 'write': answer = store[operation](handle, view); break;
+          case 'cut': answer = store.cut(handle, length); break;
+          case 'close': answer = store.close(handle); break;
+          case 'listNext':
+          case 'directory': answer = store[operation](view); break;
+          case 'listStart': answer = store.listStart(); break;
+          default: answer = store[operation](name); break;
+        }
+      } catch (error) {
+        return nameOf(error);
+      }
+      if (answer instanceof Promise) return answer.then((value) => value, nameOf);
+      return answer;
+    }
+
+    // A number for the program: the answer itself, or -2 for a failure,
+    // whose name lastFileFailure() gives.
+    settleFileAnswer(answer) {
+      if (typeof answer === 'number') return answer;
+      this.failureName = (answer && answer.failure) || 'Error';
+      return -2;
+    }
+
+    lastFileFailure() {
+      return this.failureName;
+    }
+  }
+
+  const api = { PageHost, OneFileStore, FolderStore, PieceBytes, LARGEST_FILE };
+  global.KorvidalHost = api;
+  if (typeof module !== 'undefined' && module.exports) module.exports = api;
+})(typeof window !== 'undefined' ? window : globalThis);

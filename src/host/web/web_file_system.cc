@@ -1,0 +1,99 @@
+#include "host/web/web_file_system.h"
+
+#include <array>
+
+#include "host/web/dom_conditions.h"
+#include "host/web/page_bridge.h"
+
+namespace korvidal::host::web {
+namespace {
+
+using page::FileOp;
+
+// The longest name an entry of the folder may have here; longer ones are
+// cut, and so match no name the program looks for.
+constexpr std::size_t kNameRoom = 1024;
+
+FileCondition failure_of(const page::FileReply& reply) {
+  return reply.failure.empty() ? FileCondition::kNone : condition_of_dom_error(reply.failure);
+}
+
+page::FileReply request(FileOp op, std::string_view name = {}, int handle = kNoHandle,
+                        std::span<std::uint8_t> data = {}, double length = 0) {
+  return page::file_request(op, name, handle, data, length);
+}
+
+FileIdentity unknown_identity() {
+  FileIdentity identity;
+  identity.serial_known = false;
+  return identity;
+}
+
+FileOpen open(FileOp op, const std::string& name) {
+  page::FileReply reply = request(op, name);
+  FileOpen opened;
+  opened.identity = unknown_identity();
+  opened.failure = failure_of(reply);
+  if (opened.ok()) opened.handle = static_cast<FileHandle>(reply.value);
+  return opened;
+}
+
+}  // namespace
+
+std::optional<std::string> WebFileSystem::current_directory() {
+  std::array<std::uint8_t, kNameRoom> name{};
+  page::FileReply reply = request(FileOp::kDirectory, {}, kNoHandle, name);
+  if (!reply.failure.empty() || reply.value < 0) return std::nullopt;
+  return "/" + std::string(name.begin(), name.begin() + reply.value);
+}
+
+bool WebFileSystem::list_current_directory(DirectoryEntryVisitor& visitor) {
+  if (!request(FileOp::kListStart).failure.empty()) return false;
+  std::array<std::uint8_t, kNameRoom> name{};
+  for (;;) {
+    page::FileReply reply = request(FileOp::kListNext, {}, kNoHandle, name);
+    if (!reply.failure.empty()) return false;
+    if (reply.value < 0) return true;
+    visitor.entry(
+        std::string_view(reinterpret_cast<const char*>(name.data()), static_cast<std::size_t>(reply.value)));
+  }
+}
+
+std::optional<FileIdentity> WebFileSystem::identify(const std::string& name) {
+  page::FileReply reply = request(FileOp::kIdentify, name);
+  if (!reply.failure.empty() || reply.value < 0) return std::nullopt;
+  return unknown_identity();
+}
+
+FileOpen WebFileSystem::open_for_reading(const std::string& name) { return open(FileOp::kOpenRead, name); }
+
+FileOpen WebFileSystem::open_for_writing(const std::string& name) { return open(FileOp::kOpenWrite, name); }
+
+FileCondition WebFileSystem::create_empty(const std::string& name) {
+  return failure_of(request(FileOp::kCreate, name));
+}
+
+BlockRead WebFileSystem::read_block(FileHandle handle, std::span<std::uint8_t> into) {
+  page::FileReply reply = request(FileOp::kRead, {}, handle, into);
+  FileCondition failure = failure_of(reply);
+  if (failure != FileCondition::kNone) return BlockRead{0, failure};
+  return BlockRead{static_cast<std::size_t>(reply.value), FileCondition::kNone};
+}
+
+BlockWrite WebFileSystem::write_block(FileHandle handle, std::span<const std::uint8_t> bytes) {
+  // The page only reads the bytes; the span is handed over as the page's
+  // calls take data.
+  std::span<std::uint8_t> data(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
+  page::FileReply reply = request(FileOp::kWrite, {}, handle, data);
+  FileCondition failure = failure_of(reply);
+  if (failure != FileCondition::kNone) return BlockWrite{0, failure};
+  return BlockWrite{static_cast<std::size_t>(reply.value), FileCondition::kNone};
+}
+
+FileCondition WebFileSystem::cut_to_length(FileHandle handle, std::uint64_t length) {
+  return failure_of(request(FileOp::kCut, {}, handle, {}, static_cast<double>(length)));
+}
+
+FileCondition WebFileSystem::close(FileHandle handle) { return failure_of(request(FileOp::kClose, {}, handle)); }
+
+}  // namespace korvidal::host::web
