@@ -111,8 +111,9 @@ def page_run(driver, url, defs):
     shown = driver.request("choose", path=defs, timeout=STEP_TIMEOUT_MS)
     if shown["state"] != "key-wait":
         raise SystemExit("the page shows no prompt after the file was chosen: %r" % shown["state"])
-    shown = driver.request("press", key="a", timeout=STEP_TIMEOUT_MS, digest=True)
-    peak = renderers(driver.process.pid)
+    shown = driver.request("press", key="a", timeout=STEP_TIMEOUT_MS, names="none")
+    peak = renderers(driver.process.pid)  # before the link's bytes are read back, which takes memory too
+    shown["names_digest"] = driver.request("look", names="digest")["names_digest"]
     if (shown["state"], shown["exit_code"]) != ("ended", "0"):
         raise SystemExit("the page's run ended in state %r, exit code %r" % (shown["state"], shown["exit_code"]))
     marks = driver.request("marks")["marks"]
@@ -170,7 +171,7 @@ def main():
         print("page: %s (%s)" % (os.path.basename(package), ", ".join(files)))
         print("page folder: %d bytes (%.3f MiB)" % (folder_bytes, folder_bytes / MIB))
         print("chromium: %s" % subprocess.run([browser.chromium(), "--version"], stdout=subprocess.PIPE,
-                                              text=True).stdout.strip())
+                                              stderr=subprocess.DEVNULL, text=True).stdout.strip())
         print("native: %s; rounds: %d" % (options.binary, options.runs))
         print()
         driver = browser.Browser()

@@ -14,8 +14,8 @@
 //     base64, or the file at path).
 //   press {key} / click {selector}: a key (playwright's name: "a", "Shift")
 //     or a click; then waits until the page waits for a key or has ended.
-//     These three take {timeout} (ms) and {digest} as look does.
-//   look {digest}: what the page shows (see look() below).
+//     These three take {timeout} (ms) and {names} as look does.
+//   look {names}: what the page shows (see look() below).
 //   marks: when (performance.now(), ms) the file was chosen, each key went
 //     down and data-state took each value, in order.
 //   layout: where the screen's rows lie (see layout() below).
@@ -87,7 +87,7 @@ async function close() {
 
 // Runs `action`, then waits until data-state has changed since and stands
 // at "key-wait" or "ended".
-async function step(action, { timeout = SETTLE_TIMEOUT, digest = false }) {
+async function step(action, { timeout = SETTLE_TIMEOUT, names = 'bytes' }) {
   const before = await page.evaluate(() => window.__korvidalStates.length);
   await action();
   await page.waitForFunction((since) => {
@@ -95,7 +95,7 @@ async function step(action, { timeout = SETTLE_TIMEOUT, digest = false }) {
     const last = states[states.length - 1];
     return states.length > since && (last === 'key-wait' || last === 'ended');
   }, before, { timeout });
-  return look({ digest });
+  return look({ names });
 }
 
 async function choose(request) {
@@ -117,10 +117,11 @@ async function marks() {
 }
 
 // The screen's text, state and exit code, the focused element, #notice,
-// #log, the bytes behind a#names (null when there is none; with digest,
-// their count and SHA-256 instead) and every request made so far.
-async function look({ digest = false } = {}) {
-  const shown = await page.evaluate(async (digest) => {
+// #log, the bytes behind a#names (null when there is none; with names
+// "digest" their count and SHA-256 instead, with "none" neither, so that
+// the page reads nothing more) and every request made so far.
+async function look({ names: how = 'bytes' } = {}) {
+  const shown = await page.evaluate(async (how) => {
     const screen = document.getElementById('screen');
     const text = (id) => {
       const element = document.getElementById(id);
@@ -129,11 +130,11 @@ async function look({ digest = false } = {}) {
     const link = document.querySelector('a#names');
     let names = null;
     let namesDigest = null;
-    if (link && digest) {
+    if (link && how === 'digest') {
       const bytes = await (await fetch(link.href)).arrayBuffer();
       const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
       namesDigest = { size: bytes.byteLength, sha256: [...hash].map((b) => b.toString(16).padStart(2, '0')).join('') };
-    } else if (link) {
+    } else if (link && how === 'bytes') {
       const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
       let binary = '';
       for (const byte of bytes) binary += String.fromCharCode(byte);
@@ -152,7 +153,7 @@ async function look({ digest = false } = {}) {
       buttons: [...document.querySelectorAll('button')].filter((b) => b.offsetParent !== null)
         .map((b) => ({ id: b.id, text: b.innerText })),
     };
-  }, digest);
+  }, how);
   shown.requests = requests.slice();
   return shown;
 }
