@@ -2,7 +2,8 @@
 # korvidal_<version>_<architecture>.deb on Linux (installed under /usr, the
 # program stripped, its library dependencies worked out by dpkg-shlibdeps;
 # amd64 natively, arm64, s390x or i386 from a cross preset) and
-# korvidal-<version>-win64.zip for the Windows build, and with
+# korvidal-<version>-win64.zip for the Windows build,
+# korvidal-<version>-web.zip for the page (the web preset), and with
 # KORVIDAL_ARCHIVE_PLATFORM set (a static Linux build, macOS)
 # korvidal-<version>-<platform>.tar.gz (each everything at the top of one
 # folder of that name).
@@ -23,6 +24,12 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME korvidal-${PROJECT_VERSION}-win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+elseif(EMSCRIPTEN)
+  # The page's folder: index.html and what it needs, nothing to strip.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME korvidal-${PROJECT_VERSION}-web)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES OFF)
 elseif(KORVIDAL_ARCHIVE_PLATFORM)
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGE_FILE_NAME korvidal-${PROJECT_VERSION}-${KORVIDAL_ARCHIVE_PLATFORM})

@@ -627,5 +627,19 @@ TEST(ProgramTest, WarningAboutLineEndsComesAfterTheTerminalIsPutBack) {
   }
 }
 
+// A host with advice of its own about LF line ends (the web page's: an
+// editor's setting, not a tool to install) has it in place of the
+// program's; the rest of the warning stays.
+TEST(ProgramTest, WarningAboutLineEndsGivesTheHostsOwnAdvice) {
+  MemoryProgram program;
+  program.use_console(kKeyA);
+  program.system.advice = "save it with CR LF line ends";
+  program.files.add_file("DEFS.CON", "define A 1\ndefine B 2\n");
+  EXPECT_EQ(program.run(), 0);
+  EXPECT_EQ(
+      program.standard.error_lines,
+      std::vector<std::string>{"korvidal: DEFS.CON has LF line ends, not CR LF; save it with CR LF line ends"});
+}
+
 }  // namespace
 }  // namespace korvidal::app

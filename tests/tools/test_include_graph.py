@@ -31,6 +31,8 @@ class IncludeGraphTest(unittest.TestCase):
             ("a layer includes one above", {"textfile/a.cc": "app/b.h"}, 1),
             ("a host includes the errors", {"host/posix/a.cc": "errors/b.h"}, 1),
             ("the key code includes a host", {"host/keys/a.cc": "host/posix/b.h"}, 1),
+            ("the web host reaches the console", {"host/web/a.cc": "console/b.h"}, 1),
+            ("the web entry builds the web host", {"entry/a.cc": "host/web/b.h"}, 0),
             ("a folder the tables do not know", {"extra/a.cc": "host/b.h"}, 1),
         ]
         for what, files, expected in cases:

@@ -1,4 +1,5 @@
-// System services for tests: a given environment and a fixed load base.
+// System services for tests: a given environment, a fixed load base and
+// the host's advice about line ends, if any.
 // The settings taken over and put back and the pauses are events of the
 // host's log.
 #pragma once
@@ -19,6 +20,7 @@ class MemorySystemServices final : public SystemServices {
 
   std::map<std::string, std::string> environment;
   std::uint16_t base = 0x1A2B;
+  std::optional<std::string> advice;  // the host's own advice about LF line ends
   bool taken_over = false;
   int pauses = 0;
 
@@ -40,6 +42,7 @@ class MemorySystemServices final : public SystemServices {
     ++pauses;
   }
   std::uint16_t load_base() override { return base; }
+  std::optional<std::string> line_end_advice() override { return advice; }
 
  private:
   std::unique_ptr<EventLog> own_log_;

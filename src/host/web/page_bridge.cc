@@ -8,8 +8,9 @@
 namespace korvidal::host::web::page {
 namespace {
 
-// A JavaScript exception that reaches these calls stays on the page's side:
-// the page's functions report failures as values.
+// The page's functions report failures as values, never by throwing.
+// The JavaScript below is laid out by hand.
+// clang-format off
 
 EM_JS(void, js_draw,
       (const char* rows, int rows_length, int cursor_row, int cursor_column, int cursor_visible, const char* lines,
@@ -68,6 +69,8 @@ EM_ASYNC_JS(double, js_file_await, (), {
 
 EM_JS(int, js_file_failure, (char* into, int size),
       { return stringToUTF8(Module.page.lastFileFailure(), into, size); });
+
+// clang-format on
 
 constexpr double kFailed = -2;
 constexpr double kLater = -3;
