@@ -108,10 +108,12 @@
   screen.addEventListener('keyup', onKey);
 
   // A button is a key pressed and let go: Enter for Convert, X for Quit.
+  // The focus goes back to the screen, where the next key goes.
   function pressKey(code, key, keyCode) {
     if (!running) return;
     host.pushKey({ down: true, keyCode: keyCode, modifiers: 0, code: code, key: key });
     host.pushKey({ down: false, keyCode: keyCode, modifiers: 0, code: code, key: key });
+    screen.focus();
   }
 
   convertButton.addEventListener('click', () => pressKey('Enter', 'Enter', 13));
