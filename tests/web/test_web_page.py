@@ -120,6 +120,9 @@ class Runs(PageTestCase):
         self.browser.open(self.page.url)
         shown = self.run_in_page("x", EXAMPLE)
         self.assertIsNone(shown.names)
+        # The lines written, for a screen reader too.
+        self.assertEqual([line for line in shown.log.split("\n") if line],
+                         [texts.OnScreen.TITLE, texts.OnScreen.PROMPT_LINE])
 
     def test_empty_file_gives_error_62_its_report_and_the_exit_prompt(self):
         self.browser.open(self.page.url)
