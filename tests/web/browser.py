@@ -188,13 +188,21 @@ class Browser:
         return {name: base64.b64decode(data) for name, data in self.request("folder_files")["files"].items()}
 
     def quit(self):
-        """Closes the browser and waits for the driver to end."""
+        """Closes the browser and waits for the driver to end. A driver that
+        does not end at the end of its input is sent SIGTERM, on which
+        playwright closes the browser's processes (they are a process group
+        of their own, which a SIGKILL of the driver would leave behind), and
+        only then SIGKILL."""
         try:
             self.process.stdin.close()
             self.process.wait(timeout=60)
         except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
         finally:
             self.process.stdout.close()
 
