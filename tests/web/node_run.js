@@ -131,7 +131,8 @@ const CASES = [
       const code = await program.ccall('korvidal_web_run', 'number', [], [], { async: true });
       const written = host.store.writtenBytes();
       assert.strictEqual(code, exitCode, 'exit code');
-      assert.strictEqual(written && Buffer.from(written.slice(0, written.length)).toString('latin1'), names, 'NAMES.H');
+      const bytes = written && Buffer.from(await written.toBlob('text/plain').arrayBuffer()).toString('latin1');
+      assert.strictEqual(bytes, names, 'NAMES.H');
       assert.strictEqual(notices.some((line) => line.includes('LF line ends')), warns, 'the line-end warning');
       assert.ok(!notices.some((line) => line.includes('unix2dos')), 'no unix2dos on the page');
       assert.strictEqual(keys.length, 0, 'every key used');

@@ -16,10 +16,6 @@
   // A file being written grows by pieces of this size, so that growing
   // never copies what is written.
   const PIECE = 1 << 20;
-  // Bytes written to a folder's file go to it in batches of this size:
-  // each write to the browser's file is a round trip, and one for each of
-  // the program's small blocks would make a large NAMES.H take minutes.
-  const WRITE_BATCH = 1 << 20;
   // The largest DEFS.CON the page takes.
   const LARGEST_FILE = 1024 * 1024 * 1024;
 
@@ -30,63 +26,74 @@
   }
 
   // The bytes of a file being written, in pieces: written at a position,
-  // cut to a length, given back as a Blob.
+  // cut to a length, given back as a Blob. A file is written from its
+  // start on, so the pieces behind the position are handed to Blobs as the
+  // writing goes on (the browser keeps a Blob's bytes outside the page's
+  // memory), and only the pieces still being written are the page's.
   class PieceBytes {
     constructor() {
-      this.pieces = [];
+      this.done = [];  // Blobs of the bytes before doneLength
+      this.doneLength = 0;
+      this.pieces = [];  // the bytes from doneLength on
       this.length = 0;
+    }
+
+    // Calls `step(piece, offset, done, count)` for each run of `length`
+    // bytes from `position` on that lies in one piece.
+    eachRun(position, length, step) {
+      if (position < this.doneLength) throw failure('NotReadableError', 'bytes already handed over');
+      let done = 0;
+      while (done < length) {
+        const at = position - this.doneLength + done;
+        const offset = at % PIECE;
+        const count = Math.min(PIECE - offset, length - done);
+        step(this.pieces[Math.floor(at / PIECE)], offset, done, count);
+        done += count;
+      }
     }
 
     write(position, bytes) {
       const end = position + bytes.length;
-      while (this.pieces.length * PIECE < end) this.pieces.push(new Uint8Array(PIECE));
-      let done = 0;
-      while (done < bytes.length) {
-        const at = position + done;
-        const piece = this.pieces[Math.floor(at / PIECE)];
-        const offset = at % PIECE;
-        const count = Math.min(PIECE - offset, bytes.length - done);
-        piece.set(bytes.subarray(done, done + count), offset);
-        done += count;
-      }
+      while (this.doneLength + this.pieces.length * PIECE < end) this.pieces.push(new Uint8Array(PIECE));
+      this.eachRun(position, bytes.length, (piece, offset, done, count) =>
+        piece.set(bytes.subarray(done, done + count), offset));
       this.length = Math.max(this.length, end);
+      while (this.pieces.length > 1 && end >= this.doneLength + 2 * PIECE) {
+        this.done.push(new Blob([this.pieces.shift()]));
+        this.doneLength += PIECE;
+      }
     }
 
     cut(length) {
       if (length >= this.length) return;
       this.length = length;
-      this.pieces.length = Math.ceil(length / PIECE);
-      const last = this.pieces[this.pieces.length - 1];
-      if (last) last.fill(0, length % PIECE || PIECE);
-    }
-
-    // The bytes from `start` to `end` as one array (a copy).
-    slice(start, end) {
-      const out = new Uint8Array(end - start);
-      let done = 0;
-      while (done < out.length) {
-        const at = start + done;
-        const piece = this.pieces[Math.floor(at / PIECE)];
-        const offset = at % PIECE;
-        const count = Math.min(PIECE - offset, out.length - done);
-        out.set(piece.subarray(offset, offset + count), done);
-        done += count;
+      if (length < this.doneLength) {
+        this.done = [new Blob(this.done).slice(0, length)];
+        this.doneLength = length;
+        this.pieces = [];
+        return;
       }
-      return out;
+      const kept = length - this.doneLength;
+      this.pieces.length = Math.ceil(kept / PIECE);
+      const last = this.pieces[this.pieces.length - 1];
+      if (last) last.fill(0, kept % PIECE || PIECE);
     }
 
     read(position, into) {
       const count = Math.max(0, Math.min(into.length, this.length - position));
-      if (count > 0) into.set(this.slice(position, position + count));
+      this.eachRun(position, count, (piece, offset, done, run) => into.set(piece.subarray(offset, offset + run), done));
       return count;
     }
 
     // The bytes as a Blob; the pieces are given up, since the Blob holds
     // the bytes from then on.
     toBlob(type) {
-      const parts = this.pieces.map((piece, i) =>
-        i === this.pieces.length - 1 ? piece.subarray(0, this.length - i * PIECE) : piece);
+      const kept = this.length - this.doneLength;
+      const parts = this.done.concat(this.pieces.map((piece, i) =>
+        i === this.pieces.length - 1 ? piece.subarray(0, kept - i * PIECE) : piece));
       const blob = new Blob(parts, { type: type });
+      this.done = [blob];
+      this.doneLength = this.length;
       this.pieces = [];
       return blob;
     }
@@ -303,8 +310,7 @@
       // The link gives the bytes this run writes; the program cuts the file
       // before its first write.
       this.written = new PieceBytes();
-      return this.add({ writable: writable, bytes: this.written, position: 0, batchStart: 0, batchEnd: 0,
-        largestWrite: 0 });
+      return this.add({ writable: writable, bytes: this.written, position: 0 });
     }
 
     async create(name) {
@@ -318,63 +324,32 @@
       return open;
     }
 
-    // The bytes written since the last batch went, to the file.
-    async flush(open) {
-      if (open.batchEnd <= open.batchStart) return;
-      const data = open.bytes.slice(open.batchStart, open.batchEnd);
-      const position = open.batchStart;
-      open.batchStart = open.batchEnd = open.position;
-      try {
-        await open.writable.write({ type: 'write', position: position, data: data });
-      } catch (error) {
-        // The file keeps none of the batch: neither does the link.
-        open.bytes.cut(position);
-        open.position = open.batchStart = open.batchEnd = position;
-        throw error;
-      }
-    }
-
-    // The program writes in blocks of one size, the last one shorter: the
-    // batch goes to the file when it is full, at the first write, and at a
-    // write shorter than those before it, so that a full disk or quota
-    // fails a write, as on disk (where it is "Disk full"), and seldom the
-    // close. The browser keeps the bytes in a file of its own until the
-    // close puts them in place.
-    write(number, view) {
+    // Each write goes to the file as it comes (the program sends them in
+    // batches), so that a full disk or quota fails the write that met it;
+    // the browser keeps the bytes in a file of its own until the close puts
+    // them in place.
+    async write(number, view) {
       const open = this.writer(number);
-      if (open.position !== open.batchEnd) {
-        return this.flush(open).then(() => this.write(number, view));
-      }
-      const first = open.largestWrite === 0;
-      const last = view.length < open.largestWrite;
-      open.largestWrite = Math.max(open.largestWrite, view.length);
-      open.bytes.write(open.position, view);
-      open.position += view.length;
-      open.batchEnd = open.position;
-      if (!first && !last && open.batchEnd - open.batchStart < WRITE_BATCH) return view.length;
-      return this.flush(open).then(() => view.length);
+      const data = view.slice();
+      const position = open.position;
+      await open.writable.write({ type: 'write', position: position, data: data });
+      open.bytes.write(position, data);
+      open.position = position + data.length;
+      return data.length;
     }
 
     async cut(number, length) {
       const open = this.writer(number);
-      await this.flush(open);
       await open.writable.truncate(length);
       open.bytes.cut(length);
-      open.position = open.batchStart = open.batchEnd = length;
+      open.position = length;
       return 0;
     }
 
     async close(number) {
       const open = this.handle(number);
       this.handles.delete(number);
-      if (!open.writable) return 0;
-      try {
-        await this.flush(open);
-      } catch (error) {
-        await open.writable.abort().catch(() => {});
-        throw error;
-      }
-      await open.writable.close();
+      if (open.writable) await open.writable.close();
       return 0;
     }
   }

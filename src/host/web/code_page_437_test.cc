@@ -21,9 +21,7 @@ TEST(CodePage437Test, BytesShowAsThePcShowsThem) {
   EXPECT_EQ(shown_as(0xFF), U'\u00A0');
 }
 
-TEST(CodePage437Test, AsUtf8) {
-  EXPECT_EQ(shown_as_utf8(std::string("A\x80\xB0\x01", 4)), "A\u00C7\u2591\u263A");
-}
+TEST(CodePage437Test, AsUtf8) { EXPECT_EQ(shown_as_utf8(std::string("A\x80\xB0\x01", 4)), "A\u00C7\u2591\u263A"); }
 
 TEST(CodePage437Test, EveryUpperByteIsADistinctCharacterThatTypesIt) {
   std::set<char32_t> seen;
@@ -37,7 +35,7 @@ TEST(CodePage437Test, EveryUpperByteIsADistinctCharacterThatTypesIt) {
 
 TEST(CodePage437Test, TypedCharacters) {
   EXPECT_EQ(byte_of(U'x'), 'x');
-  EXPECT_EQ(byte_of(U'\u00E9'), 0x82);  // é
+  EXPECT_EQ(byte_of(U'\u00E9'), 0x82);          // é
   EXPECT_EQ(byte_of(U'\u20AC'), std::nullopt);  // the euro sign came after the PC
 }
 

@@ -61,7 +61,7 @@ const KeyCase kKeyCases[] = {
     {"keypad 8 with Num Lock", "Numpad8", "8", 104, 0, "8", false},
     {"Shift+Tab", "Tab", "Tab", 9, kShift, two(15), false},
     {"AltGr+Q on a German layout", "KeyQ", "@", 81, kAltGraph, "@", false},
-    {"a letter of the code page", "Semicolon", "\xc3\xa9", 186, 0, "\x82", false},  // é
+    {"a letter of the code page", "Semicolon", "\xc3\xa9", 186, 0, "\x82", false},           // é
     {"a character the code page lacks", "KeyE", "\xe2\x82\xac", 69, kAltGraph, "?", false},  // €
     {"a key the PC lacks", "AudioVolumeUp", "AudioVolumeUp", 175, 0, std::nullopt, false},
 };

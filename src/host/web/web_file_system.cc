@@ -1,5 +1,6 @@
 #include "host/web/web_file_system.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/web/dom_conditions.h"
@@ -73,7 +74,19 @@ FileCondition WebFileSystem::create_empty(const std::string& name) {
   return failure_of(request(FileOp::kCreate, name));
 }
 
+FileCondition WebFileSystem::send_batch(FileHandle handle) {
+  if (handle != batch_handle_ || batch_.empty()) return FileCondition::kNone;
+  page::FileReply reply = request(FileOp::kWrite, {}, handle, batch_);
+  std::size_t offered = batch_.size();
+  batch_.clear();
+  FileCondition failure = failure_of(reply);
+  if (failure == FileCondition::kNone && static_cast<std::size_t>(reply.value) < offered)
+    failure = FileCondition::kNoRoom;
+  return failure;
+}
+
 BlockRead WebFileSystem::read_block(FileHandle handle, std::span<std::uint8_t> into) {
+  if (FileCondition failure = send_batch(handle); failure != FileCondition::kNone) return BlockRead{0, failure};
   page::FileReply reply = request(FileOp::kRead, {}, handle, into);
   FileCondition failure = failure_of(reply);
   if (failure != FileCondition::kNone) return BlockRead{0, failure};
@@ -81,19 +94,34 @@ BlockRead WebFileSystem::read_block(FileHandle handle, std::span<std::uint8_t> i
 }
 
 BlockWrite WebFileSystem::write_block(FileHandle handle, std::span<const std::uint8_t> bytes) {
-  // The page only reads the bytes; the span is handed over as the page's
-  // calls take data.
-  std::span<std::uint8_t> data(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
-  page::FileReply reply = request(FileOp::kWrite, {}, handle, data);
-  FileCondition failure = failure_of(reply);
-  if (failure != FileCondition::kNone) return BlockWrite{0, failure};
-  return BlockWrite{static_cast<std::size_t>(reply.value), FileCondition::kNone};
+  if (handle != batch_handle_) {
+    if (FileCondition failure = send_batch(batch_handle_); failure != FileCondition::kNone)
+      return BlockWrite{0, failure};
+    batch_handle_ = handle;
+    largest_write_ = 0;
+  }
+  bool first = largest_write_ == 0;
+  bool last = bytes.size() < largest_write_;
+  largest_write_ = std::max(largest_write_, bytes.size());
+  batch_.insert(batch_.end(), bytes.begin(), bytes.end());
+  if (first || last || batch_.size() >= kBatchSize) {
+    // The bytes of the batch that went before are lost with this block:
+    // none of them is in the file.
+    if (FileCondition failure = send_batch(handle); failure != FileCondition::kNone) return BlockWrite{0, failure};
+  }
+  return BlockWrite{bytes.size(), FileCondition::kNone};
 }
 
 FileCondition WebFileSystem::cut_to_length(FileHandle handle, std::uint64_t length) {
+  if (FileCondition failure = send_batch(handle); failure != FileCondition::kNone) return failure;
   return failure_of(request(FileOp::kCut, {}, handle, {}, static_cast<double>(length)));
 }
 
-FileCondition WebFileSystem::close(FileHandle handle) { return failure_of(request(FileOp::kClose, {}, handle)); }
+FileCondition WebFileSystem::close(FileHandle handle) {
+  FileCondition sent = send_batch(handle);
+  if (handle == batch_handle_) batch_handle_ = kNoHandle;
+  FileCondition closed = failure_of(request(FileOp::kClose, {}, handle));
+  return sent != FileCondition::kNone ? sent : closed;
+}
 
 }  // namespace korvidal::host::web

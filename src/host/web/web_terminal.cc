@@ -1,5 +1,7 @@
 #include "host/web/web_terminal.h"
 
+#include <algorithm>
+
 #include "host/web/code_page_437.h"
 #include "host/web/dom_keys.h"
 #include "host/web/page_bridge.h"
