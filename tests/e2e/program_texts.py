@@ -202,6 +202,19 @@ HEADER = lines(HEADER_1, HEADER_2)
 BATCH_COMPLETED = lines(TITLE, b"", OPENING_DEFS, OPENING_NAMES, CONVERTING, CLOSING_1, CLOSING_2)
 
 
+_LOAD_BASE = re.compile(re.escape(REPORT_MIDDLE) + rb"[0-9A-F]{4}:")
+_LOAD_BASE_ON_SCREEN = re.compile(re.escape(OnScreen.REPORT_MIDDLE) + r"[0-9A-F]{4}:")
+
+
+def mask_load_base(output):
+    """Output (bytes, or str as a screen shows it) with the load base of
+    each report replaced by XXXX: it differs between builds and hosts; the
+    statement location after it must not."""
+    if isinstance(output, str):
+        return _LOAD_BASE_ON_SCREEN.sub(lambda _: OnScreen.REPORT_MIDDLE + "XXXX:", output)
+    return _LOAD_BASE.sub(lambda _: REPORT_MIDDLE + b"XXXX:", output)
+
+
 def names_differ(line_number):
     """The line of a check that found NAMES.H differing from line_number on."""
     return lines(NAMES_DIFFERS_FROM + b"%d" % line_number + NAMES_DIFFERS_UNTIL)

@@ -38,12 +38,6 @@ HEADER = texts.HEADER
 
 REPORT = re.compile(rb"\r\n(?P<text>[A-Za-z/ ]+)" + re.escape(texts.REPORT_MIDDLE)
                     + rb"(?P<base>[0-9A-F]{4}):(?P<location>[0-9A-F]{4})\r\n$")
-_LOAD_BASE = re.compile(re.escape(texts.REPORT_MIDDLE) + rb"[0-9A-F]{4}:")
-
-
-def mask_load_base(output):
-    """Standard output with the load base of a report replaced by XXXX."""
-    return _LOAD_BASE.sub(lambda _: texts.REPORT_MIDDLE + b"XXXX:", output)
 
 
 class Run:
@@ -106,7 +100,7 @@ class WineEndToEndTest(unittest.TestCase):
         if self.posix:
             posix = self.run_in_folder([self.posix, *arguments], files, stdin_bytes, environment, stdin_path,
                                        folder_name)
-            self.assertEqual(mask_load_base(windows.stdout), mask_load_base(posix.stdout), "stdout differs from POSIX")
+            self.assertEqual(texts.mask_load_base(windows.stdout), texts.mask_load_base(posix.stdout), "stdout differs from POSIX")
             self.assertEqual(windows.names, posix.names, "NAMES.H differs from POSIX")
             self.assertEqual(windows.exit_code, posix.exit_code)
         return windows
@@ -314,7 +308,7 @@ class WineEndToEndTest(unittest.TestCase):
         self.assertEqual(run["NAMES.H"], expected[:8192])
         if self.posix:
             posix = self.run_on_full_disk([self.posix], defs, "24k")
-            self.assertEqual(mask_load_base(run["stdout"]), mask_load_base(posix["stdout"]))
+            self.assertEqual(texts.mask_load_base(run["stdout"]), texts.mask_load_base(posix["stdout"]))
             self.assertEqual(run["NAMES.H"], posix["NAMES.H"])
 
     def run_in_namespace(self, command, setup):
