@@ -44,6 +44,12 @@
 # ad-hoc code signature whose page hashes match its bytes
 # (check_code_signature.py).
 #
+# The web page's zip (korvidal-VERSION-web.zip): one folder of that name
+# holding exactly the page's files, README.txt (doc/README-web.txt) and
+# LICENSE.txt; under 1 MiB in all; every file index.html loads is one of
+# the folder's, and the page's own files name no address elsewhere. What
+# the page does is the browser tests' (tests/web).
+#
 # Every conversion must write the expected NAMES.H and the expected messages.
 # Exits non-zero when any check fails.
 set -euo pipefail
@@ -56,15 +62,17 @@ if [ "${1:-}" = --no-wine ]; then
 fi
 if [ $# -lt 1 ]; then
   echo "usage: $0 [--no-wine] korvidal_VERSION_ARCHITECTURE.deb... korvidal-VERSION-win64.zip" \
-    "korvidal-VERSION-PLATFORM.tar.gz..." >&2
+    "korvidal-VERSION-PLATFORM.tar.gz... korvidal-VERSION-web.zip" >&2
   exit 2
 fi
 debs=()
 zips=()
+web_zips=()
 archives=()
 for package in "$@"; do
   case $package in
     *.deb) debs+=("$(realpath "$package")") ;;
+    *-web.zip) web_zips+=("$(realpath "$package")") ;;
     *.zip) zips+=("$(realpath "$package")") ;;
     *.tar.gz) archives+=("$(realpath "$package")") ;;
     *) echo "$package: not a .deb, .zip or .tar.gz" >&2; exit 2 ;;
@@ -759,6 +767,61 @@ check_archive() {
 
 for archive in "${archives[@]}"; do
   check_archive "$archive"
+done
+
+# ---- the web page's zip ----
+
+# check_web_zip ZIP
+check_web_zip() {
+  local zip=$1 top unpacked size reference
+  echo "== $(basename "$zip") =="
+  top=korvidal-${version}-web
+  if [ "$(basename "$zip")" = "$top.zip" ]; then
+    pass "file name names version $version"
+  else
+    fail "file name $(basename "$zip") is not $top.zip"
+  fi
+  unzip -Z1 "$zip" | { grep -vx "$top/" || true; } | sort >"$scratch/web-files"
+  printf "$top/%s\n" LICENSE.txt README.txt index.html korvidal-host.js korvidal-page.js korvidal.css korvidal.js \
+    | sort >"$scratch/web-expected"
+  same_file_list "the web zip" "$scratch/web-expected" "$scratch/web-files"
+  mkdir "$scratch/web"
+  unzip -q "$zip" -d "$scratch/web"
+  unpacked=$scratch/web/$top
+  if sed "s/@PROJECT_VERSION@/$version/g" "$root/doc/README-web.txt" | cmp -s - "$unpacked/README.txt"; then
+    pass "README.txt is doc/README-web.txt"
+  else
+    fail "README.txt is not doc/README-web.txt of the repository"
+  fi
+  if cmp -s "$root/LICENSE" "$unpacked/LICENSE.txt"; then
+    pass "LICENSE.txt is the repository's LICENSE"
+  else
+    fail "LICENSE.txt is not the repository's LICENSE"
+  fi
+  size=$(cat "$unpacked"/* | wc -c)
+  if [ "$size" -lt 1048576 ]; then
+    pass "the page's folder holds $size bytes, under 1 MiB"
+  else
+    fail "the page's folder holds $size bytes, 1 MiB or more"
+  fi
+  for reference in $(grep -oE '(src|href)="[^"]*"' "$unpacked/index.html" | sed -E 's/^[a-z]+="//; s/"$//'); do
+    if [ -f "$unpacked/$reference" ]; then
+      pass "index.html loads $reference from its folder"
+    else
+      fail "index.html loads $reference, which is not a file of its folder"
+    fi
+  done
+  if grep -Eq 'https?://' "$unpacked/index.html" "$unpacked/korvidal.css" "$unpacked/korvidal-page.js" \
+       "$unpacked/korvidal-host.js"; then
+    fail "the page's files name an address elsewhere: $(grep -Eoh 'https?://[^"'"'"' )]*' "$unpacked"/index.html \
+      "$unpacked"/korvidal.css "$unpacked"/korvidal-*.js | head -n 1)"
+  else
+    pass "the page's own files name no address elsewhere"
+  fi
+}
+
+for zip in "${web_zips[@]}"; do
+  check_web_zip "$zip"
 done
 
 if [ "$failures" -ne 0 ]; then

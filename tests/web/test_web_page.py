@@ -20,7 +20,8 @@ from tests.web import browser
 with open(os.path.join(texts.SOURCE_ROOT, "examples", "DEFS.CON"), "rb") as _example:
     EXAMPLE = _example.read()
 
-WARNING = texts.BARE_LINE_FEED_WARNING.decode("ascii").split(";")[0]
+# The warning as the page gives it: with the advice that fits a browser's user.
+WARNING = texts.BARE_LINE_FEED_WARNING_WEB.decode("ascii")
 
 
 def native_run(test, defs):
@@ -144,7 +145,6 @@ class Runs(PageTestCase):
         shown = self.browser.press("a")
         self.assertEqual((shown.state, shown.exit_code), ("ended", 0))
         self.assertIn(WARNING, shown.notice)
-        self.assertNotIn("unix2dos", shown.notice)
         self.assertEqual(shown.names, native_run(self, defs)[1])
 
     def test_a_second_run_carries_on_where_the_first_left_the_cursor(self):

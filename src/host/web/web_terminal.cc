@@ -1,6 +1,7 @@
 #include "host/web/web_terminal.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "host/web/code_page_437.h"
 #include "host/web/dom_keys.h"
@@ -31,10 +32,9 @@ bool PageKeyRecords::read_record(keys::InputRecord& record) {
   KeyEvent event = page_.next_key();
   record.key = record_fields(event.event());
   record.raw = {};
+  record.read_at = std::chrono::steady_clock::now();
   return true;
 }
-
-void PageKeyRecords::discard_queued() { page_.discard_keys(); }
 
 bool PageKeyRecords::type_into(const std::vector<keys::InputRecord>& records) {
   static_cast<void>(records);

@@ -24,7 +24,6 @@ class PageKeyRecords final : public keys::ConsoleRecordSource {
   // Waits, the page staying live, until a key event comes; a page's keys
   // never go away.
   bool read_record(keys::InputRecord& record) override;
-  void discard_queued() override;
   // Nothing runs after the program on the page to take keys left over:
   // they are dropped, and the next run starts with none.
   bool type_into(const std::vector<keys::InputRecord>& records) override;
