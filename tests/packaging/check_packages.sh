@@ -436,19 +436,29 @@ done
 
 # ---- the Windows zip ----
 
+# zip_named ZIP TOP: the zip's file name is TOP.zip.
+zip_named() {
+  if [ "$(basename "$1")" = "$2.zip" ]; then
+    pass "file name names version $version"
+  else
+    fail "file name $(basename "$1") is not $2.zip"
+  fi
+}
+
+# zip_members ZIP TOP: the names in the zip, sorted, but for the top folder
+# TOP itself, which may or may not have an entry of its own.
+zip_members() {
+  unzip -Z1 "$1" | { grep -vx "$2/" || true; } | sort
+}
+
 # check_zip ZIP
 check_zip() {
   local zip=$1 top unpacked exe objdump_program header_version needed_version
   echo "== $(basename "$zip") =="
   top=korvidal-${version}-win64
-  if [ "$(basename "$zip")" = "$top.zip" ]; then
-    pass "file name names version $version"
-  else
-    fail "file name $(basename "$zip") is not $top.zip"
-  fi
+  zip_named "$zip" "$top"
   unzip -l "$zip"
-  # The top folder itself may or may not have an entry of its own.
-  unzip -Z1 "$zip" | { grep -vx "$top/" || true; } | sort >"$scratch/zip-files"
+  zip_members "$zip" "$top" >"$scratch/zip-files"
   {
     printf '%s\n' "$top/CHANGELOG.txt" "$top/LICENSE.txt" "$top/README.txt" "$top/docs/" \
       "$top/example/" "$top/example/DEFS.CON" "$top/korvidal.exe"
@@ -776,12 +786,8 @@ check_web_zip() {
   local zip=$1 top unpacked size reference
   echo "== $(basename "$zip") =="
   top=korvidal-${version}-web
-  if [ "$(basename "$zip")" = "$top.zip" ]; then
-    pass "file name names version $version"
-  else
-    fail "file name $(basename "$zip") is not $top.zip"
-  fi
-  unzip -Z1 "$zip" | { grep -vx "$top/" || true; } | sort >"$scratch/web-files"
+  zip_named "$zip" "$top"
+  zip_members "$zip" "$top" >"$scratch/web-files"
   printf "$top/%s\n" LICENSE.txt README.txt index.html korvidal-host.js korvidal-page.js korvidal.css korvidal.js \
     | sort >"$scratch/web-expected"
   same_file_list "the web zip" "$scratch/web-expected" "$scratch/web-files"
