@@ -37,7 +37,9 @@ std::optional<std::string> WebFileSystem::current_directory() {
   std::array<std::uint8_t, kNameRoom> name{};
   FileReply reply = request(FileOp::kDirectory, {}, kNoHandle, name);
   if (!reply.failure.empty() || reply.value < 0) return std::nullopt;
-  return "/" + std::string(name.begin(), name.begin() + reply.value);
+  std::string folder(1, '/');
+  folder.append(name.begin(), name.begin() + reply.value);
+  return folder;
 }
 
 bool WebFileSystem::list_current_directory(DirectoryEntryVisitor& visitor) {
