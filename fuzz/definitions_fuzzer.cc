@@ -33,7 +33,6 @@
 #include "errors/run_time_error.h"
 #include "host/memory/memory_file_system.h"
 #include "textfile/definitions_reader.h"
-#include "textfile/open_files.h"
 
 namespace {
 
@@ -115,7 +114,6 @@ ReaderRun read_items(std::string_view defs, std::optional<std::size_t> read_limi
   if (read_limit) files.limit_read_size(*read_limit);
   if (bad_spot) files.fail_reads_at("DEFS.CON", *bad_spot, korvidal::host::FileCondition::kHardwareFault);
   korvidal::textfile::DefinitionsReader reader(files);
-  korvidal::textfile::OpenFiles open_files{&reader};
   ReaderRun run;
   try {
     reader.open("DEFS.CON");
@@ -132,7 +130,7 @@ ReaderRun read_items(std::string_view defs, std::optional<std::size_t> read_limi
   }
   run.taken = next_offset(reader, files);
   run.bare_line_feed_seen = reader.bare_line_feed_seen();
-  open_files.close_all();
+  reader.close();
   return run;
 }
 
