@@ -333,22 +333,13 @@ check_deb() {
 
   local unpacked=$scratch/deb-$architecture
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$scratch/deb-files"
-  sort >"$scratch/deb-expected" <<'EOF'
-./usr/bin/korvidal
-./usr/share/doc/korvidal/README.md
-./usr/share/doc/korvidal/changelog.gz
-./usr/share/doc/korvidal/copyright
-./usr/share/doc/korvidal/docs/builds.md
-./usr/share/doc/korvidal/docs/design.md
-./usr/share/doc/korvidal/docs/development.md
-./usr/share/doc/korvidal/docs/differences.md
-./usr/share/doc/korvidal/docs/fuzzing.md
-./usr/share/doc/korvidal/docs/performance.md
-./usr/share/doc/korvidal/docs/platforms.md
-./usr/share/doc/korvidal/docs/terminal.md
-./usr/share/doc/korvidal/docs/windows.md
-./usr/share/man/man1/korvidal.1.gz
-EOF
+  {
+    printf '%s\n' ./usr/bin/korvidal ./usr/share/doc/korvidal/README.md ./usr/share/doc/korvidal/changelog.gz \
+      ./usr/share/doc/korvidal/copyright ./usr/share/man/man1/korvidal.1.gz
+    for page in "$root"/docs/*.md; do
+      echo "./usr/share/doc/korvidal/docs/$(basename "$page")"
+    done
+  } | sort >"$scratch/deb-expected"
   same_file_list "the $architecture package" "$scratch/deb-expected" "$scratch/deb-files"
 
   mkdir "$unpacked"

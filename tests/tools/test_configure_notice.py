@@ -32,6 +32,19 @@ def searchable_by(uid, path):
 
 
 class ConfigureNoticeTest(unittest.TestCase):
+    def source_for(self, uid):
+        """The source tree as uid can read it: this one, or where it lies in a
+        folder uid cannot enter (a clone in root's home), a copy of it in a
+        temporary folder, without build folders and node modules."""
+        if searchable_by(uid, SOURCE):
+            return SOURCE
+        copy = tempfile.mkdtemp(prefix="korvidal-source-")
+        self.addCleanup(shutil.rmtree, copy, ignore_errors=True)
+        os.chmod(copy, 0o755)
+        source = pathlib.Path(copy, "source")
+        shutil.copytree(SOURCE, source, ignore=shutil.ignore_patterns("build", "node_modules", ".git"))
+        return source
+
     def configure(self, uid):
         """The notice lines of configuring the project as uid in a fresh
         build folder that uid owns."""
@@ -39,14 +52,16 @@ class ConfigureNoticeTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         os.chmod(folder, 0o755)
         ids = {}
+        source = SOURCE
         if uid != os.geteuid():
-            if not searchable_by(uid, folder) or not searchable_by(uid, SOURCE):
-                self.skipTest("uid %d cannot reach the source %s or the temporary folder %s" % (uid, SOURCE, folder))
+            source = self.source_for(uid)
+            if not searchable_by(uid, folder) or not searchable_by(uid, source):
+                self.skipTest("uid %d cannot reach the temporary folder %s" % (uid, folder))
             os.chown(folder, uid, uid)
             ids = {"user": uid, "group": uid, "extra_groups": []}
         environment = dict(os.environ, HOME=folder)
         completed = subprocess.run(
-            ["cmake", "-S", str(SOURCE), "-B", os.path.join(folder, "build"), "-G", "Ninja",
+            ["cmake", "-S", str(source), "-B", os.path.join(folder, "build"), "-G", "Ninja",
              "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON"],
             cwd=folder, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
             timeout=CONFIGURE_TIMEOUT, start_new_session=True, **ids)
