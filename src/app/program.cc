@@ -98,8 +98,8 @@ class Program {
   }
 
   // One line on standard error when DEFS.CON held a line feed without its
-  // carriage return: the items ran on over such line ends, in silence. The
-  // host may give its own advice in it. It
+  // carriage return: the items ran on over such line ends, in silence; it
+  // ends with the host's advice on giving the file CR LF line ends. It
   // comes after the terminal is put back, so the screen keeps it; the
   // files, standard output and the exit code stay as they are. Tells
   // whether it was written.
