@@ -195,6 +195,26 @@ class PutBackOrderTest(PtyTestCase):
             if time.monotonic() > end:
                 self.fail("the queue never held what was awaited")
 
+    def start_with_keys_typed_ahead(self, ahead):
+        """Starts the program, types its start-up answers and `ahead` at once,
+        and waits until it waits for a key: True then. False when it ended
+        first: on a loaded machine the answers can come after the answer
+        window has closed, so that the program waits for its key before
+        `ahead` arrives and the first of those keys ends the wait. Such a run
+        proves nothing either way."""
+        self.start(keep_terminal=True)
+        self.wait_for_requests()
+        self.type(cursor_answer(1, 1) + ATTRIBUTES + ahead)
+        self.wait_for_prompt()
+        end = time.monotonic() + DEADLINE_SECONDS
+        while not self.program_waits():
+            if self.ended():
+                return False
+            if time.monotonic() > end:
+                self.fail("the program does not wait for a key")
+            time.sleep(0.01)
+        return True
+
     def test_keys_typed_while_the_held_keys_go_back_come_after_them(self):
         # 3000 keys typed ahead of the key wait, b to end it: a, the first
         # of them, converts, and the rest goes back at the end. Each digit is
@@ -205,10 +225,13 @@ class PutBackOrderTest(PtyTestCase):
             self.skipTest(keys_put_back_lost())
         ahead = bytes(ord("a") + i % 23 for i in range(3000))  # a to w: no x
         digits = b"0123456789"
-        self.start(keep_terminal=True)
-        self.wait_for_requests()
-        self.type(cursor_answer(1, 1) + ATTRIBUTES + ahead)
-        self.wait_for_key_wait()
+        for _ in range(3):
+            if self.start_with_keys_typed_ahead(ahead):
+                break
+            self.stop(self.program)
+            self.close_master()
+        else:
+            self.fail("three runs in a row ended before their key wait")
         self.type(b"b")
         for digit in digits:
             self.wait_for_queue(lambda queued: queued >= 100)
