@@ -73,22 +73,13 @@ def missing():
     return None
 
 
-def _preset_environment():
-    """The environment the web preset gives its builds (CMakePresets.json),
-    which a build of its folder by name (cmake --build FOLDER) goes without."""
-    with open(os.path.join(SOURCE_ROOT, "CMakePresets.json"), encoding="utf-8") as presets:
-        found = [preset for preset in json.load(presets)["configurePresets"] if preset["name"] == "web"]
-    return dict(os.environ, **(found[0].get("environment", {}) if found else {}))
-
-
 def _build_package(build):
-    environment = _preset_environment()
     if os.environ.get("KORVIDAL_WEB_CONFIGURE"):
         subprocess.run(["cmake", "--preset", "web", "-B", build,
                         "-DKORVIDAL_POSIX_BINARY=" + os.environ["KORVIDAL_POSIX_BINARY"]],
-                       cwd=SOURCE_ROOT, check=True, timeout=BUILD_TIMEOUT, env=environment)
+                       cwd=SOURCE_ROOT, check=True, timeout=BUILD_TIMEOUT)
     subprocess.run(["cmake", "--build", build, "--target", "package"], cwd=SOURCE_ROOT, check=True,
-                   timeout=BUILD_TIMEOUT, env=environment)
+                   timeout=BUILD_TIMEOUT)
     packages = glob.glob(os.path.join(build, "korvidal-*-web.zip"))
     if len(packages) != 1:
         raise AssertionError("expected one korvidal-VERSION-web.zip in %s, found %r" % (build, packages))
